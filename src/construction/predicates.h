@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstdint>
+
+#include "construction/point.h"
+
+namespace gridpoly {
+
+// Twice the signed area of triangle a, b, c: positive when a, b, c turn
+// counter-clockwise (y up), that is c lies left of the directed line a->b;
+// negative when clockwise; 0 when collinear, including repeated points.
+// Exact for every grid of fewer than 2^30 cells: the products of the
+// difference form stay below (xmax - 1) * (ymax - 1) < 2^30 in magnitude.
+int32_t orient(const Point& a, const Point& b, const Point& c);
+
+// 1 when segments a-b and c-d cross at a point inside both, else 0. Touching,
+// a shared end, an end on the other segment and collinear segments give 0.
+int32_t segments_cross(const Point& a, const Point& b, const Point& c, const Point& d);
+
+// 1 when c lies on the closed segment a-b (a != b), both ends included, else 0.
+int32_t on_segment(const Point& a, const Point& b, const Point& c);
+
+// 1 when the closed segments a-b and c-d have at least one point in common:
+// a proper crossing, an end on the other segment, a shared end or a collinear
+// overlap. Parallel and collinear-but-apart segments give 0.
+int32_t segments_meet(const Point& a, const Point& b, const Point& c, const Point& d);
+
+}  // namespace gridpoly

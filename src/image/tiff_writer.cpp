@@ -1,0 +1,124 @@
+#include "image/tiff_writer.h"
+
+#include <cstddef>
+
+namespace gridpoly {
+
+namespace {
+
+constexpr uint16_t TYPE_SHORT = 3;
+constexpr uint16_t TYPE_LONG = 4;
+
+// Bytes that are not pixels: header 8, entry count 2, 14 entries of 12, next
+// directory offset 4, four arrays of three SHORTs.
+constexpr uint32_t HEADER_SIZE = 8;
+constexpr uint32_t ENTRY_COUNT = 14;
+
+size_t put16(uint8_t* out, uint32_t v) {
+    out[0] = static_cast<uint8_t>(v >> 8);
+    out[1] = static_cast<uint8_t>(v);
+    return 2;
+}
+
+size_t put32(uint8_t* out, uint32_t v) {
+    out[0] = static_cast<uint8_t>(v >> 24);
+    out[1] = static_cast<uint8_t>(v >> 16);
+    out[2] = static_cast<uint8_t>(v >> 8);
+    out[3] = static_cast<uint8_t>(v);
+    return 4;
+}
+
+struct Entry {
+    uint16_t tag;
+    uint16_t type;
+    uint32_t count;
+    uint32_t value;  // a SHORT value, a LONG value, or the offset of an array
+};
+
+size_t put_entry(uint8_t* out, const Entry& e) {
+    size_t n = put16(out, e.tag);
+    n += put16(out + n, e.type);
+    n += put32(out + n, e.count);
+    if (e.type == TYPE_SHORT && e.count == 1) {
+        n += put16(out + n, e.value);  // a SHORT fills the first two bytes
+        n += put16(out + n, 0);
+    } else {
+        n += put32(out + n, e.value);
+    }
+    return n;
+}
+
+// SHORT where the value fits, LONG beyond: every accepted grid gets a file.
+Entry dimension_entry(uint16_t tag, uint32_t value) {
+    return Entry{tag, value > 0xFFFF ? TYPE_LONG : TYPE_SHORT, 1, value};
+}
+
+}  // namespace
+
+uint64_t tiff_file_size(int32_t xmax, int32_t ymax) {
+    return 3 * static_cast<uint64_t>(xmax) * static_cast<uint64_t>(ymax) + 206;
+}
+
+void write_tiff(const uint8_t* raster, int32_t xmax, int32_t ymax, std::FILE* out) {
+    const auto w = static_cast<uint32_t>(xmax);
+    const auto h = static_cast<uint32_t>(ymax);
+    const uint32_t n = 3 * w * h;
+    const uint32_t directory = n + HEADER_SIZE;
+    const uint32_t bits_per_sample = n + 182;
+    const uint32_t min_sample = n + 188;
+    const uint32_t max_sample = n + 194;
+    const uint32_t sample_format = n + 200;
+
+    uint8_t header[HEADER_SIZE];
+    header[0] = 'M';
+    header[1] = 'M';
+    put16(header + 2, 42);
+    put32(header + 4, directory);
+    std::fwrite(header, 1, sizeof header, out);
+
+    // Pixels go out through a fixed buffer of whole rows where they fit.
+    constexpr size_t BUFFER_BYTES = 1 << 16;
+    uint8_t buffer[BUFFER_BYTES];
+    size_t used = 0;
+    const size_t cells = static_cast<size_t>(w) * h;
+    for (size_t i = 0; i < cells; ++i) {
+        const uint8_t v = raster[i];
+        buffer[used] = v;
+        buffer[used + 1] = v;
+        buffer[used + 2] = v;
+        used += 3;
+        if (used + 3 > BUFFER_BYTES) {
+            std::fwrite(buffer, 1, used, out);
+            used = 0;
+        }
+    }
+    if (used != 0) std::fwrite(buffer, 1, used, out);
+
+    const Entry entries[ENTRY_COUNT] = {
+        dimension_entry(256, w),                  // ImageWidth
+        dimension_entry(257, h),                  // ImageLength
+        {258, TYPE_SHORT, 3, bits_per_sample},    // BitsPerSample
+        {259, TYPE_SHORT, 1, 1},                  // Compression: none
+        {262, TYPE_SHORT, 1, 2},                  // PhotometricInterpretation: RGB
+        {273, TYPE_LONG, 1, HEADER_SIZE},         // StripOffsets
+        {274, TYPE_SHORT, 1, 1},                  // Orientation: row 0 at the top
+        {277, TYPE_SHORT, 1, 3},                  // SamplesPerPixel
+        dimension_entry(278, h),                  // RowsPerStrip: one strip
+        {279, TYPE_LONG, 1, n},                   // StripByteCounts
+        {280, TYPE_SHORT, 3, min_sample},         // MinSampleValue
+        {281, TYPE_SHORT, 3, max_sample},         // MaxSampleValue
+        {284, TYPE_SHORT, 1, 1},                  // PlanarConfiguration: chunky
+        {339, TYPE_SHORT, 3, sample_format},      // SampleFormat: unsigned
+    };
+    uint8_t tail[206];
+    size_t t = put16(tail, ENTRY_COUNT);
+    for (const Entry& e : entries) t += put_entry(tail + t, e);
+    t += put32(tail + t, 0);  // no next directory
+    const uint16_t arrays[4] = {8, 0, 255, 1};
+    for (uint16_t v : arrays) {
+        for (int i = 0; i < 3; ++i) t += put16(tail + t, v);
+    }
+    std::fwrite(tail, 1, t, out);
+}
+
+}  // namespace gridpoly
