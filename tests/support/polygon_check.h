@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "construction/point.h"
+
+namespace gridpoly::testing {
+
+// Brute-force checks written independently of the construction: 64-bit
+// arithmetic, every pair of edges.
+
+// Twice the signed area (shoelace sum); negative for clockwise with y up.
+int64_t doubled_area(const std::vector<Point>& polygon);
+
+// Empty when the closed polygon is simple: no two non-adjacent edges meet and
+// adjacent edges meet only at their shared vertex. Otherwise a description of
+// the first fault found.
+std::string simplicity_fault(const std::vector<Point>& polygon);
+
+// 1 when q lies strictly inside the simple polygon, 0 on the boundary, -1
+// outside.
+int point_location(const std::vector<Point>& polygon, const Point& q);
+
+}  // namespace gridpoly::testing

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace gridpoly::testing {
+
+// What one program run left behind.
+struct RunResult {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+// A whole run in process: args follow the program name "gridpoly", seed is
+// the clock reading.
+RunResult run_in_process(const std::vector<std::string>& args, uint32_t seed);
+
+// The built executable run as a user runs it, with args after its name and
+// standard input empty. status is the exit status, or 128 + the signal number.
+RunResult run_executable(const std::vector<std::string>& args);
+
+// Splits a vertex list ("x,y\n" lines) into its numbers; false if malformed.
+struct Vertex {
+    int32_t x;
+    int32_t y;
+};
+bool parse_vertex_list(const std::string& text, std::vector<Vertex>& vertices);
+
+}  // namespace gridpoly::testing
