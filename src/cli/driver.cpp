@@ -104,15 +104,12 @@ int run_program(int argc, char** argv, uint32_t seed, std::FILE* out, std::FILE*
     uint32_t edge_count = h;
     pool_fill(edge_pool.get(), h);
     int status = EXIT_COMPLETE;
-    while (remaining != 0) {
-        const int32_t step = insert_one_point(edge_pool.get(), edge_count, remaining,
-                                              points.get(), vertex_count, polygon.get());
-        if (step == -2) return out_of_memory(program, err);
-        if (step != 0) {
-            std::fputs(messages::NONCONVERGENCE, err);
-            status = EXIT_FAILURE_AT_RUN;
-            break;
-        }
+    const int32_t inserted = insert_all_points(edge_pool.get(), edge_count, remaining,
+                                               points.get(), vertex_count, polygon.get());
+    if (inserted == -2) return out_of_memory(program, err);
+    if (inserted != 0) {
+        std::fputs(messages::NONCONVERGENCE, err);
+        status = EXIT_FAILURE_AT_RUN;
     }
     edge_pool.reset();
 

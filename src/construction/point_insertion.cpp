@@ -72,4 +72,14 @@ int32_t insert_one_point(uint32_t* edge_pool, uint32_t& edge_count, uint32_t& re
     return 0;
 }
 
+int32_t insert_all_points(uint32_t* edge_pool, uint32_t& edge_count, uint32_t& remaining,
+                          Point* points, uint32_t& vertex_count, Point* polygon) {
+    while (remaining != 0) {
+        const int32_t step =
+            insert_one_point(edge_pool, edge_count, remaining, points, vertex_count, polygon);
+        if (step != 0) return step;
+    }
+    return 0;
+}
+
 }  // namespace gridpoly

@@ -34,4 +34,12 @@ void insert_vertex(uint32_t b, uint32_t c, uint32_t& remaining, Point* points,
                                        uint32_t& remaining, Point* points,
                                        uint32_t& vertex_count, Point* polygon);
 
+// The whole insertion phase: insert_one_point while remaining is above 0.
+// Returns 0 when every point is in the polygon, -1 after a step found no edge
+// left (a nonconvergence: the partial polygon and the pending points stay), -2
+// when a step's memory cannot be allocated.
+[[nodiscard]] int32_t insert_all_points(uint32_t* edge_pool, uint32_t& edge_count,
+                                        uint32_t& remaining, Point* points,
+                                        uint32_t& vertex_count, Point* polygon);
+
 }  // namespace gridpoly
