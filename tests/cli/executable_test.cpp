@@ -1,1 +1,97 @@
+// The real program, run as a user runs it.
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/reference_runs.h"
+#include "support/run_capture.h"
+
+namespace gridpoly {
+namespace {
+
+using testing::run_executable;
+using testing::run_executable_at;
+using testing::RunResult;
+
+const std::string USAGE_TAIL =
+    "Usage: " GRIDPOLY_EXECUTABLE " [-n nedges] [-a | -s xmax [ymax]]\n(" GRIDPOLY_TEST_WEB_ADDRESS
+    ")";
+
+TEST(Executable, ReproducesTheReferenceRunsAtTheirClockSecond) {
+    for (const testing::ReferenceRun& run : testing::reference_runs()) {
+        SCOPED_TRACE(run.file);
+        const RunResult r = run_executable_at(run.args, run.seed);
+        EXPECT_EQ(r.status, run.status);
+        EXPECT_EQ(r.err, run.err);
+        EXPECT_TRUE(r.out == testing::read_test_file(run.file)) << "output differs";
+    }
+}
+
+TEST(Executable, NonconvergenceListsThePartialPolygonAndFails) {
+    // -s 6 -n 30 at these seconds leaves points over.
+    for (uint32_t second : {1100000020u}) {
+        const RunResult r = run_executable_at({"-a", "-s", "6", "-n", "30"}, second);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "Nonconvergence\n");
+        std::vector<testing::Vertex> vertices;
+        ASSERT_TRUE(testing::parse_vertex_list(r.out, vertices));
+        EXPECT_GE(vertices.size(), 3u);
+        EXPECT_LT(vertices.size(), 30u);
+    }
+}
+
+TEST(Executable, DefaultRunWritesADefaultSizedTiff) {
+    const RunResult r = run_executable({});
+    EXPECT_TRUE(r.status == 0 || (r.status == 1 && r.err == "Nonconvergence\n")) << r.err;
+    EXPECT_EQ(r.out.size(), 3u * 256 * 256 + 206);
+    EXPECT_EQ(r.out.substr(0, 8), std::string("MM\0\x2a\0\x03\0\x08", 8));
+}
+
+TEST(Executable, ListRunUsesTheClock) {
+    const RunResult r = run_executable({"-a", "-n", "20", "-s", "1000"});
+    EXPECT_TRUE(r.status == 0 || r.status == 1) << r.err;
+    std::vector<testing::Vertex> vertices;
+    ASSERT_TRUE(testing::parse_vertex_list(r.out, vertices));
+    EXPECT_LE(vertices.size(), 20u);
+    for (const testing::Vertex& v : vertices) {
+        EXPECT_GE(v.x, 0);
+        EXPECT_LT(v.x, 1000);
+        EXPECT_GE(v.y, 0);
+        EXPECT_LT(v.y, 1000);
+    }
+}
+
+TEST(Executable, ExitStatusesOfUsageErrors) {
+    struct Row {
+        std::vector<std::string> args;
+        std::string err;
+    };
+    const std::string name = GRIDPOLY_EXECUTABLE;
+    const Row rows[] = {
+        {{"-x"}, name + ": illegal option -- x\n" + USAGE_TAIL},
+        {{"--"}, name + ": illegal option -- -\n" + USAGE_TAIL},
+        {{"-a", "-n"}, name + ": option requires an argument -- n\n" + USAGE_TAIL},
+        {{"-s", "4294967552"}, name + ": value out of range for -s: 4294967552\n" + USAGE_TAIL},
+        {{"-a", "-s", "1"}, name + ": xmax is 1, must be at least 2\n"},
+        {{"-a", "-n", "1"}, name + ": nedges is 1, must be at least 3\n"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.err);
+        const RunResult r = run_executable(row.args);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, row.err);
+    }
+}
+
+TEST(Executable, OperandsAreIgnored) {
+    const RunResult with = run_executable_at({"-a", "-n", "8", "extra", "-x"}, 31);
+    const RunResult without = run_executable_at({"-a", "-n", "8"}, 31);
+    EXPECT_EQ(with.status, without.status);
+    EXPECT_EQ(with.out, without.out);
+    EXPECT_EQ(with.err, "");
+}
+
+}  // namespace
+}  // namespace gridpoly

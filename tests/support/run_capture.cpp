@@ -43,7 +43,9 @@ RunResult run_in_process(const std::vector<std::string>& args, uint32_t seed) {
     return result;
 }
 
-RunResult run_executable(const std::vector<std::string>& args) {
+namespace {
+
+RunResult run_child(const std::vector<std::string>& args, const uint32_t* clock_second) {
     std::vector<std::string> storage;
     storage.push_back(GRIDPOLY_EXECUTABLE);
     storage.insert(storage.end(), args.begin(), args.end());
@@ -62,6 +64,12 @@ RunResult run_executable(const std::vector<std::string>& args) {
         dup2(err_pipe[1], 2);
         close(out_pipe[0]);
         close(err_pipe[0]);
+        if (clock_second != nullptr) {
+            setenv("LD_PRELOAD", GRIDPOLY_FAKE_CLOCK_LIBRARY, 1);
+            setenv("GRIDPOLY_FAKE_CLOCK", std::to_string(*clock_second).c_str(), 1);
+            // A sanitizer runtime would otherwise insist on being loaded first.
+            setenv("ASAN_OPTIONS", "verify_asan_link_order=0", 0);
+        }
         execv(argv[0], argv.data());
         _exit(127);
     }
@@ -90,6 +98,14 @@ RunResult run_executable(const std::vector<std::string>& args) {
     waitpid(pid, &wstatus, 0);
     result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
     return result;
+}
+
+}  // namespace
+
+RunResult run_executable(const std::vector<std::string>& args) { return run_child(args, nullptr); }
+
+RunResult run_executable_at(const std::vector<std::string>& args, uint32_t clock_second) {
+    return run_child(args, &clock_second);
 }
 
 bool parse_vertex_list(const std::string& text, std::vector<Vertex>& vertices) {

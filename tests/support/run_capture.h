@@ -21,6 +21,10 @@ RunResult run_in_process(const std::vector<std::string>& args, uint32_t seed);
 // standard input empty. status is the exit status, or 128 + the signal number.
 RunResult run_executable(const std::vector<std::string>& args);
 
+// The same with the executable's clock fixed at the given second (the seed),
+// through a preloaded replacement of time().
+RunResult run_executable_at(const std::vector<std::string>& args, uint32_t clock_second);
+
 // Splits a vertex list ("x,y\n" lines) into its numbers; false if malformed.
 struct Vertex {
     int32_t x;
