@@ -85,6 +85,35 @@ TEST(Executable, ExitStatusesOfUsageErrors) {
     }
 }
 
+TEST(Executable, AllPointsOnOneLineFails) {
+    for (uint32_t second = 0; second < 200; ++second) {
+        const RunResult r = run_executable_at({"-a", "-n", "3", "-s", "40", "2"}, second);
+        if (r.status == 0) continue;
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, std::string(GRIDPOLY_EXECUTABLE) +
+                             ": all 3 points lie on one line; no polygon can be built\n");
+        return;
+    }
+    FAIL() << "no collinear run found";
+}
+
+TEST(Executable, ExhaustedMemoryIsReported) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer reserves more address space than the limit allows";
+#endif
+    // Under a 64 MiB address-space limit: the point arrays of the list path,
+    // and the raster of the picture path, cannot be allocated.
+    for (const char* args : {"-a -n 5000000 -s 32768 32767", "-n 3 -s 32768 32767"}) {
+        SCOPED_TRACE(args);
+        const RunResult r = testing::run_shell(std::string("ulimit -v 65536; exec ") +
+                                               GRIDPOLY_EXECUTABLE + " " + args);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, std::string(GRIDPOLY_EXECUTABLE) + ": out of memory\n");
+    }
+}
+
 TEST(Executable, OperandsAreIgnored) {
     const RunResult with = run_executable_at({"-a", "-n", "8", "extra", "-x"}, 31);
     const RunResult without = run_executable_at({"-a", "-n", "8"}, 31);

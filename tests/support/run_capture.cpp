@@ -45,10 +45,7 @@ RunResult run_in_process(const std::vector<std::string>& args, uint32_t seed) {
 
 namespace {
 
-RunResult run_child(const std::vector<std::string>& args, const uint32_t* clock_second) {
-    std::vector<std::string> storage;
-    storage.push_back(GRIDPOLY_EXECUTABLE);
-    storage.insert(storage.end(), args.begin(), args.end());
+RunResult run_argv(std::vector<std::string> storage, const uint32_t* clock_second) {
     std::vector<char*> argv;
     for (std::string& s : storage) argv.push_back(s.data());
     argv.push_back(nullptr);
@@ -100,9 +97,20 @@ RunResult run_child(const std::vector<std::string>& args, const uint32_t* clock_
     return result;
 }
 
+RunResult run_child(const std::vector<std::string>& args, const uint32_t* clock_second) {
+    std::vector<std::string> storage;
+    storage.push_back(GRIDPOLY_EXECUTABLE);
+    storage.insert(storage.end(), args.begin(), args.end());
+    return run_argv(storage, clock_second);
+}
+
 }  // namespace
 
 RunResult run_executable(const std::vector<std::string>& args) { return run_child(args, nullptr); }
+
+RunResult run_shell(const std::string& command) {
+    return run_argv({"/bin/sh", "-c", command}, nullptr);
+}
 
 RunResult run_executable_at(const std::vector<std::string>& args, uint32_t clock_second) {
     return run_child(args, &clock_second);

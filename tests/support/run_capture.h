@@ -25,6 +25,9 @@ RunResult run_executable(const std::vector<std::string>& args);
 // through a preloaded replacement of time().
 RunResult run_executable_at(const std::vector<std::string>& args, uint32_t clock_second);
 
+// A command line run by /bin/sh -c, captured the same way.
+RunResult run_shell(const std::string& command);
+
 // Splits a vertex list ("x,y\n" lines) into its numbers; false if malformed.
 struct Vertex {
     int32_t x;
