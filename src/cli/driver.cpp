@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <new>
 
@@ -10,6 +11,7 @@
 #include "construction/convex_hull.h"
 #include "construction/point_insertion.h"
 #include "construction/random_source.h"
+#include "gridpoly/gridpoly.h"
 #include "image/raster.h"
 #include "image/tiff_writer.h"
 
@@ -19,32 +21,45 @@ namespace {
 
 constexpr int64_t MAX_CELLS = (int64_t{1} << 30) - 1;
 
-// Checks the ranges the construction needs before anything is allocated.
+// The first range a run breaks, in the order the command reports them.
+enum class RangeFault { NONE, XMAX, YMAX, CELLS, FEW_EDGES, MANY_EDGES };
+
+RangeFault range_fault(int32_t nedges, int32_t xmax, int32_t ymax) {
+    if (xmax < 2) return RangeFault::XMAX;
+    if (ymax < 2) return RangeFault::YMAX;
+    const int64_t cells = int64_t{xmax} * ymax;
+    if (cells > MAX_CELLS) return RangeFault::CELLS;
+    if (nedges < 3) return RangeFault::FEW_EDGES;
+    if (nedges > cells) return RangeFault::MANY_EDGES;
+    return RangeFault::NONE;
+}
+
+// Checks the ranges the construction needs before anything is allocated and
+// writes the message for the first one broken.
 int32_t check_ranges(const Options& options, const char* program, std::FILE* err) {
-    if (options.xmax < 2) {
-        std::fprintf(err, messages::GRID_TOO_NARROW, program, options.xmax);
-        return -1;
-    }
-    if (options.ymax < 2) {
-        std::fprintf(err, messages::GRID_TOO_LOW, program, options.ymax);
-        return -1;
-    }
     const int64_t cells = int64_t{options.xmax} * options.ymax;
-    if (cells > MAX_CELLS) {
-        std::fprintf(err, messages::GRID_TOO_LARGE, program, options.xmax, options.ymax,
-                     static_cast<long long>(cells));
-        return -1;
+    switch (range_fault(options.nedges, options.xmax, options.ymax)) {
+        case RangeFault::NONE:
+            return 0;
+        case RangeFault::XMAX:
+            std::fprintf(err, messages::GRID_TOO_NARROW, program, options.xmax);
+            break;
+        case RangeFault::YMAX:
+            std::fprintf(err, messages::GRID_TOO_LOW, program, options.ymax);
+            break;
+        case RangeFault::CELLS:
+            std::fprintf(err, messages::GRID_TOO_LARGE, program, options.xmax, options.ymax,
+                         static_cast<long long>(cells));
+            break;
+        case RangeFault::FEW_EDGES:
+            std::fprintf(err, messages::TOO_FEW_EDGES, program, options.nedges);
+            break;
+        case RangeFault::MANY_EDGES:
+            std::fprintf(err, messages::TOO_MANY_EDGES, program, options.nedges,
+                         static_cast<long long>(cells), options.xmax, options.ymax);
+            break;
     }
-    if (options.nedges < 3) {
-        std::fprintf(err, messages::TOO_FEW_EDGES, program, options.nedges);
-        return -1;
-    }
-    if (options.nedges > cells) {
-        std::fprintf(err, messages::TOO_MANY_EDGES, program, options.nedges,
-                     static_cast<long long>(cells), options.xmax, options.ymax);
-        return -1;
-    }
-    return 0;
+    return -1;
 }
 
 template <typename T>
@@ -67,12 +82,91 @@ int finish(int status, const char* program, std::FILE* out, std::FILE* err) {
     return EXIT_FAILURE_AT_RUN;
 }
 
+void print_vertex(const Point& vertex, std::FILE* out) {
+    std::fprintf(out, "%d,%d\n", vertex.x, vertex.y);
+}
+
 }  // namespace
 
 void print_vertices(uint32_t count, const Point* polygon, std::FILE* out) {
-    for (uint32_t i = count; i > 0; --i) {
-        std::fprintf(out, "%d,%d\n", polygon[i - 1].x, polygon[i - 1].y);
+    for (uint32_t i = count; i > 0; --i) print_vertex(polygon[i - 1], out);
+}
+
+Polygon build_polygon(uint32_t seed, int32_t nedges, int32_t xmax, int32_t ymax) {
+    Polygon result{Outcome::OUT_OF_RANGE, xmax, ymax, {}, {}};
+    if (range_fault(nedges, xmax, ymax) != RangeFault::NONE) return result;
+    result.outcome = Outcome::OUT_OF_MEMORY;  // what every early return below but one means
+    rng_seed(seed);
+    // The command's default vertex count takes the first value, drawn on every
+    // run; the points start at the second.
+    static_cast<void>(rng_next());
+
+    const auto count = static_cast<uint32_t>(nedges);
+    auto points = allocate_zeroed<Point>(count);
+    auto polygon = allocate_zeroed<Point>(count);
+    auto edge_pool = allocate_zeroed<uint32_t>(count);
+    if (!points || !polygon || !edge_pool) return result;
+
+    if (random_points(points.get(), nedges, xmax, ymax) != 0) return result;
+    if (all_on_one_line(points.get(), count)) {
+        result.outcome = Outcome::ON_ONE_LINE;
+        return result;
     }
+
+    uint32_t remaining = count;
+    const uint32_t h = convex_hull(points.get(), remaining, polygon.get());
+    uint32_t vertex_count = h;
+    uint32_t edge_count = h;
+    pool_fill(edge_pool.get(), h);
+    const int32_t inserted = insert_all_points(edge_pool.get(), edge_count, remaining,
+                                               points.get(), vertex_count, polygon.get());
+    if (inserted == -2) return result;
+    edge_pool.reset();
+
+    try {
+        result.vertices.assign(std::make_reverse_iterator(polygon.get() + vertex_count),
+                               std::make_reverse_iterator(polygon.get()));
+        polygon.reset();
+        result.leftover.assign(points.get(), points.get() + remaining);
+    } catch (const std::bad_alloc&) {
+        return Polygon{Outcome::OUT_OF_MEMORY, xmax, ymax, {}, {}};
+    }
+    result.outcome = inserted == 0 ? Outcome::COMPLETE : Outcome::NONCONVERGENCE;
+    return result;
+}
+
+Point array_vertex(const Polygon& polygon, size_t i) {
+    return polygon.vertices[polygon.vertices.size() - 1 - i];
+}
+
+void write_vertex_list(const Polygon& polygon, std::FILE* out) {
+    for (const Point& vertex : polygon.vertices) print_vertex(vertex, out);
+}
+
+int32_t write_image(const Polygon& polygon, std::FILE* out) {
+    if (polygon.outcome != Outcome::COMPLETE && polygon.outcome != Outcome::NONCONVERGENCE) {
+        return -1;
+    }
+    const auto vertex_count = static_cast<uint32_t>(polygon.vertices.size());
+    const auto leftover_count = static_cast<uint32_t>(polygon.leftover.size());
+    const int32_t xmax = polygon.xmax;
+    const int32_t ymax = polygon.ymax;
+    // The outline goes in the construction's order, since each edge is drawn
+    // from its first vertex and the two directions may pick different cells.
+    auto array = allocate_zeroed<Point>(vertex_count);
+    const size_t cells = static_cast<size_t>(xmax) * static_cast<size_t>(ymax);
+    std::unique_ptr<uint8_t[]> raster(new (std::nothrow) uint8_t[cells]);
+    if (!array || !raster) return -2;
+    for (uint32_t i = 0; i < vertex_count; ++i) array[i] = array_vertex(polygon, i);
+
+    raster_clear(raster.get(), xmax, ymax);
+    draw_outline(vertex_count, array.get(), raster.get(), xmax, ymax);
+    mark_points(vertex_count, array.get(), raster.get(), xmax, ymax);
+    if (leftover_count != 0) {
+        mark_points(leftover_count, polygon.leftover.data(), raster.get(), xmax, ymax);
+    }
+    write_tiff(raster.get(), xmax, ymax, out);
+    return 0;
 }
 
 int run_program(int argc, char** argv, uint32_t seed, std::FILE* out, std::FILE* err) {
@@ -84,51 +178,31 @@ int run_program(int argc, char** argv, uint32_t seed, std::FILE* out, std::FILE*
     if (parse_options(argc, argv, options, err) != 0) return EXIT_USAGE;
     if (check_ranges(options, program, err) != 0) return EXIT_USAGE;
 
-    const auto nedges = static_cast<uint32_t>(options.nedges);
-    auto points = allocate_zeroed<Point>(nedges);
-    auto polygon = allocate_zeroed<Point>(nedges);
-    auto edge_pool = allocate_zeroed<uint32_t>(nedges);
-    if (!points || !polygon || !edge_pool) return out_of_memory(program, err);
-
-    if (random_points(points.get(), options.nedges, options.xmax, options.ymax) != 0) {
-        return out_of_memory(program, err);
-    }
-    if (all_on_one_line(points.get(), nedges)) {
-        std::fprintf(err, messages::ON_ONE_LINE, program, options.nedges);
-        return EXIT_FAILURE_AT_RUN;
-    }
-
-    uint32_t remaining = nedges;
-    const uint32_t h = convex_hull(points.get(), remaining, polygon.get());
-    uint32_t vertex_count = h;
-    uint32_t edge_count = h;
-    pool_fill(edge_pool.get(), h);
+    // The library's own entry point, so that a program embedding it gets
+    // these very vertices and bytes from the same seed.
+    const Polygon polygon = build_polygon(seed, options.nedges, options.xmax, options.ymax);
     int status = EXIT_COMPLETE;
-    const int32_t inserted = insert_all_points(edge_pool.get(), edge_count, remaining,
-                                               points.get(), vertex_count, polygon.get());
-    if (inserted == -2) return out_of_memory(program, err);
-    if (inserted != 0) {
-        std::fputs(messages::NONCONVERGENCE, err);
-        status = EXIT_FAILURE_AT_RUN;
+    switch (polygon.outcome) {
+        case Outcome::COMPLETE:
+            break;
+        case Outcome::NONCONVERGENCE:
+            std::fputs(messages::NONCONVERGENCE, err);
+            status = EXIT_FAILURE_AT_RUN;
+            break;
+        case Outcome::ON_ONE_LINE:
+            std::fprintf(err, messages::ON_ONE_LINE, program, options.nedges);
+            return EXIT_FAILURE_AT_RUN;
+        case Outcome::OUT_OF_RANGE:  // not reached: check_ranges applies the same test
+            return EXIT_USAGE;
+        case Outcome::OUT_OF_MEMORY:
+            return out_of_memory(program, err);
     }
-    edge_pool.reset();
 
     if (options.ascii_output != 0) {
-        print_vertices(vertex_count, polygon.get(), out);
-        return finish(status, program, out, err);
+        write_vertex_list(polygon, out);
+    } else if (write_image(polygon, out) != 0) {
+        return out_of_memory(program, err);
     }
-
-    const size_t cells = static_cast<size_t>(options.xmax) * static_cast<size_t>(options.ymax);
-    std::unique_ptr<uint8_t[]> raster(new (std::nothrow) uint8_t[cells]);
-    if (!raster) return out_of_memory(program, err);
-    raster_clear(raster.get(), options.xmax, options.ymax);
-    draw_outline(vertex_count, polygon.get(), raster.get(), options.xmax, options.ymax);
-    mark_points(vertex_count, polygon.get(), raster.get(), options.xmax, options.ymax);
-    if (remaining != 0) {
-        mark_points(remaining, points.get(), raster.get(), options.xmax, options.ymax);
-    }
-    write_tiff(raster.get(), options.xmax, options.ymax, out);
-    raster.reset();
     return finish(status, program, out, err);
 }
 

@@ -1,0 +1,66 @@
+# Installs the build tree into a fresh prefix, builds the consumer project
+# against it through find_package(gridpoly CONFIG REQUIRED), runs it, and
+# checks what it writes against the pinned outputs of the same run.
+#
+# cmake -D BUILD_DIR=... -D SOURCE_DIR=... -D WORK_DIR=... -D GENERATOR=...
+#       -D CXX_COMPILER=... -D BINDIR=... -D LIBDIR=... -D INCLUDEDIR=...
+#       -D MANDIR=... -P check_installed_package.cmake
+
+function(run)
+    execute_process(COMMAND ${ARGN} RESULT_VARIABLE status)
+    if(NOT status EQUAL 0)
+        message(FATAL_ERROR "failed (${status}): ${ARGN}")
+    endif()
+endfunction()
+
+function(expect_file path)
+    if(NOT EXISTS ${path})
+        message(FATAL_ERROR "not installed: ${path}")
+    endif()
+endfunction()
+
+file(REMOVE_RECURSE ${WORK_DIR})
+set(prefix ${WORK_DIR}/prefix)
+if(EXISTS ${SOURCE_DIR}/man/gridpoly.1)
+    run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix})
+    expect_file(${prefix}/${MANDIR}/man1/gridpoly.1)
+    expect_file(${prefix}/${BINDIR}/gridpoly)
+    # The clock seeds it: a rare nonconvergence lists fewer lines, with status 1.
+    execute_process(COMMAND ${prefix}/${BINDIR}/gridpoly -a -n 5
+        RESULT_VARIABLE status OUTPUT_VARIABLE tool_list)
+    string(REGEX MATCHALL "\n" lines "${tool_list}")
+    list(LENGTH lines count)
+    if(status GREATER 1 OR count LESS 3 OR count GREATER 5)
+        message(FATAL_ERROR "installed gridpoly -a -n 5: status ${status}, ${count} lines")
+    endif()
+else()
+    # Until the manual page exists a whole install stops at it; the library
+    # part is installed on its own then.
+    message(STATUS "man/gridpoly.1 missing: installing the development component only")
+    run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix} --component development)
+endif()
+foreach(file ${INCLUDEDIR}/gridpoly/gridpoly.h ${INCLUDEDIR}/gridpoly/point.h
+        ${LIBDIR}/libgridpoly.a ${LIBDIR}/cmake/gridpoly/gridpolyConfig.cmake
+        ${LIBDIR}/cmake/gridpoly/gridpolyConfigVersion.cmake)
+    expect_file(${prefix}/${file})
+endforeach()
+
+run(${CMAKE_COMMAND} -S ${SOURCE_DIR}/tests/consumer -B ${WORK_DIR}/build -G ${GENERATOR}
+    -DCMAKE_CXX_COMPILER=${CXX_COMPILER} -DCMAKE_BUILD_TYPE=Release
+    -DCMAKE_PREFIX_PATH=${prefix})
+load_cache(${WORK_DIR}/build READ_WITH_PREFIX consumer_ gridpoly_DIR)
+if(NOT consumer_gridpoly_DIR STREQUAL "${prefix}/${LIBDIR}/cmake/gridpoly")
+    message(FATAL_ERROR "the consumer found gridpoly in ${consumer_gridpoly_DIR}")
+endif()
+run(${CMAKE_COMMAND} --build ${WORK_DIR}/build)
+
+execute_process(COMMAND ${WORK_DIR}/build/consumer ${WORK_DIR}/image.tif
+    RESULT_VARIABLE status OUTPUT_VARIABLE consumer_list)
+if(NOT status EQUAL 0)
+    message(FATAL_ERROR "consumer exited with ${status}")
+endif()
+file(READ ${SOURCE_DIR}/tests/data/v01.txt expected_list)
+if(NOT consumer_list STREQUAL expected_list)
+    message(FATAL_ERROR "consumer's vertex list differs from tests/data/v01.txt:\n${consumer_list}")
+endif()
+run(${CMAKE_COMMAND} -E compare_files ${WORK_DIR}/image.tif ${SOURCE_DIR}/tests/data/v11.tif)
