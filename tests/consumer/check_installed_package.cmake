@@ -21,23 +21,16 @@ endfunction()
 
 file(REMOVE_RECURSE ${WORK_DIR})
 set(prefix ${WORK_DIR}/prefix)
-if(EXISTS ${SOURCE_DIR}/man/gridpoly.1)
-    run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix})
-    expect_file(${prefix}/${MANDIR}/man1/gridpoly.1)
-    expect_file(${prefix}/${BINDIR}/gridpoly)
-    # The clock seeds it: a rare nonconvergence lists fewer lines, with status 1.
-    execute_process(COMMAND ${prefix}/${BINDIR}/gridpoly -a -n 5
-        RESULT_VARIABLE status OUTPUT_VARIABLE tool_list)
-    string(REGEX MATCHALL "\n" lines "${tool_list}")
-    list(LENGTH lines count)
-    if(status GREATER 1 OR count LESS 3 OR count GREATER 5)
-        message(FATAL_ERROR "installed gridpoly -a -n 5: status ${status}, ${count} lines")
-    endif()
-else()
-    # Until the manual page exists a whole install stops at it; the library
-    # part is installed on its own then.
-    message(STATUS "man/gridpoly.1 missing: installing the development component only")
-    run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix} --component development)
+run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix})
+expect_file(${prefix}/${MANDIR}/man1/gridpoly.1)
+expect_file(${prefix}/${BINDIR}/gridpoly)
+# The clock seeds it: a rare nonconvergence lists fewer lines, with status 1.
+execute_process(COMMAND ${prefix}/${BINDIR}/gridpoly -a -n 5
+    RESULT_VARIABLE status OUTPUT_VARIABLE tool_list)
+string(REGEX MATCHALL "\n" lines "${tool_list}")
+list(LENGTH lines count)
+if(status GREATER 1 OR count LESS 3 OR count GREATER 5)
+    message(FATAL_ERROR "installed gridpoly -a -n 5: status ${status}, ${count} lines")
 endif()
 foreach(file ${INCLUDEDIR}/gridpoly/gridpoly.h ${INCLUDEDIR}/gridpoly/point.h
         ${LIBDIR}/libgridpoly.a ${LIBDIR}/cmake/gridpoly/gridpolyConfig.cmake
