@@ -4,13 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "cli/driver.h"
 #include "image/raster.h"
 #include "image/run_picture.h"
 #include "support/polygon_check.h"
@@ -128,6 +132,30 @@ INSTANTIATE_TEST_SUITE_P(Seeds, ImageRun, ::testing::ValuesIn(RUN_CASES),
                              std::replace(name.begin(), name.end(), ' ', '_');
                              return name;
                          });
+
+// A picture that cannot be written is a failed run, not a silent success.
+TEST(ImageWriteError, ReportedWithTheReasonAndStatusOne) {
+    // /dev/full refuses every byte: 7 x 5 fits the stream's buffer and fails
+    // at the final flush, 3000 x 5 while the pixels go out.
+    for (const char* size : {"7", "3000"}) {
+        SCOPED_TRACE(size);
+        std::FILE* out = std::fopen("/dev/full", "wb");
+        if (out == nullptr) GTEST_SKIP() << "no /dev/full";
+        std::FILE* err = std::tmpfile();
+        ASSERT_NE(err, nullptr);
+        std::vector<std::string> args = {"gridpoly", "-n", "6", "-s", size, "5"};
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        EXPECT_EQ(run_program(6, argv.data(), 2024, out, err), 1);
+        std::fclose(out);
+        std::string text(256, '\0');
+        std::rewind(err);
+        text.resize(std::fread(text.data(), 1, text.size(), err));
+        std::fclose(err);
+        EXPECT_EQ(text, std::string("gridpoly: write error: ") + std::strerror(ENOSPC) + "\n");
+    }
+}
 
 std::string read_data_file(const std::string& name) {
     std::ifstream in(std::string(GRIDPOLY_TEST_DATA) + "/" + name, std::ios::binary);
