@@ -2,6 +2,11 @@
 
 #include <cstddef>
 
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define GRIDPOLY_HAVE_SSSE3_PATH 1
+#endif
+
 namespace gridpoly {
 
 namespace {
@@ -48,6 +53,64 @@ size_t put_entry(uint8_t* out, const Entry& e) {
     return n;
 }
 
+// Pixels go out in chunks of this many consecutive cells; rows follow each
+// other in memory with nothing between them, so a chunk may span rows or part
+// of one. A multiple of 16 keeps the vector loop free of a tail within a chunk.
+constexpr size_t CHUNK_CELLS = 16384;
+
+// out[3i], out[3i + 1], out[3i + 2] = cells[i] for i < count.
+void expand_cells_plain(const uint8_t* cells, size_t count, uint8_t* out) {
+    for (size_t i = 0; i < count; ++i) {
+        const uint8_t v = cells[i];
+        out[3 * i] = v;
+        out[3 * i + 1] = v;
+        out[3 * i + 2] = v;
+    }
+}
+
+#ifdef GRIDPOLY_HAVE_SSSE3_PATH
+// The same with one byte shuffle per 16 output bytes; three to four times the
+// plain loop's speed, which is what keeps the writer near memory speed.
+__attribute__((target("ssse3"))) void expand_cells_ssse3(const uint8_t* cells, size_t count,
+                                                         uint8_t* out) {
+    const __m128i first = _mm_setr_epi8(0, 0, 0, 1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4, 5);
+    const __m128i second = _mm_setr_epi8(5, 5, 6, 6, 6, 7, 7, 7, 8, 8, 8, 9, 9, 9, 10, 10);
+    const __m128i third =
+        _mm_setr_epi8(10, 11, 11, 11, 12, 12, 12, 13, 13, 13, 14, 14, 14, 15, 15, 15);
+    size_t i = 0;
+    for (; i + 16 <= count; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cells + i));
+        uint8_t* o = out + 3 * i;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_shuffle_epi8(v, first));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 16), _mm_shuffle_epi8(v, second));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 32), _mm_shuffle_epi8(v, third));
+    }
+    expand_cells_plain(cells + i, count - i, out + 3 * i);
+}
+#endif
+
+// Writes cells[0..count-1] to out, each as three equal bytes, through a
+// buffer of fixed size.
+void write_pixels(const uint8_t* cells, size_t count, std::FILE* out) {
+#ifdef GRIDPOLY_HAVE_SSSE3_PATH
+    const bool shuffle = __builtin_cpu_supports("ssse3") != 0;
+#endif
+    uint8_t buffer[3 * CHUNK_CELLS];
+    for (size_t done = 0; done < count; done += CHUNK_CELLS) {
+        const size_t k = count - done < CHUNK_CELLS ? count - done : CHUNK_CELLS;
+#ifdef GRIDPOLY_HAVE_SSSE3_PATH
+        if (shuffle) {
+            expand_cells_ssse3(cells + done, k, buffer);
+        } else {
+            expand_cells_plain(cells + done, k, buffer);
+        }
+#else
+        expand_cells_plain(cells + done, k, buffer);
+#endif
+        std::fwrite(buffer, 1, 3 * k, out);
+    }
+}
+
 // SHORT where the value fits, LONG beyond: every accepted grid gets a file.
 Entry dimension_entry(uint16_t tag, uint32_t value) {
     return Entry{tag, value > 0xFFFF ? TYPE_LONG : TYPE_SHORT, 1, value};
@@ -76,39 +139,23 @@ void write_tiff(const uint8_t* raster, int32_t xmax, int32_t ymax, std::FILE* ou
     put32(header + 4, directory);
     std::fwrite(header, 1, sizeof header, out);
 
-    // Pixels go out through a fixed buffer of whole rows where they fit.
-    constexpr size_t BUFFER_BYTES = 1 << 16;
-    uint8_t buffer[BUFFER_BYTES];
-    size_t used = 0;
-    const size_t cells = static_cast<size_t>(w) * h;
-    for (size_t i = 0; i < cells; ++i) {
-        const uint8_t v = raster[i];
-        buffer[used] = v;
-        buffer[used + 1] = v;
-        buffer[used + 2] = v;
-        used += 3;
-        if (used + 3 > BUFFER_BYTES) {
-            std::fwrite(buffer, 1, used, out);
-            used = 0;
-        }
-    }
-    if (used != 0) std::fwrite(buffer, 1, used, out);
+    write_pixels(raster, static_cast<size_t>(w) * h, out);
 
     const Entry entries[ENTRY_COUNT] = {
-        dimension_entry(256, w),                  // ImageWidth
-        dimension_entry(257, h),                  // ImageLength
-        {258, TYPE_SHORT, 3, bits_per_sample},    // BitsPerSample
-        {259, TYPE_SHORT, 1, 1},                  // Compression: none
-        {262, TYPE_SHORT, 1, 2},                  // PhotometricInterpretation: RGB
-        {273, TYPE_LONG, 1, HEADER_SIZE},         // StripOffsets
-        {274, TYPE_SHORT, 1, 1},                  // Orientation: row 0 at the top
-        {277, TYPE_SHORT, 1, 3},                  // SamplesPerPixel
-        dimension_entry(278, h),                  // RowsPerStrip: one strip
-        {279, TYPE_LONG, 1, n},                   // StripByteCounts
-        {280, TYPE_SHORT, 3, min_sample},         // MinSampleValue
-        {281, TYPE_SHORT, 3, max_sample},         // MaxSampleValue
-        {284, TYPE_SHORT, 1, 1},                  // PlanarConfiguration: chunky
-        {339, TYPE_SHORT, 3, sample_format},      // SampleFormat: unsigned
+        dimension_entry(256, w),                // ImageWidth
+        dimension_entry(257, h),                // ImageLength
+        {258, TYPE_SHORT, 3, bits_per_sample},  // BitsPerSample
+        {259, TYPE_SHORT, 1, 1},                // Compression: none
+        {262, TYPE_SHORT, 1, 2},                // PhotometricInterpretation: RGB
+        {273, TYPE_LONG, 1, HEADER_SIZE},       // StripOffsets
+        {274, TYPE_SHORT, 1, 1},                // Orientation: row 0 at the top
+        {277, TYPE_SHORT, 1, 3},                // SamplesPerPixel
+        dimension_entry(278, h),                // RowsPerStrip: one strip
+        {279, TYPE_LONG, 1, n},                 // StripByteCounts
+        {280, TYPE_SHORT, 3, min_sample},       // MinSampleValue
+        {281, TYPE_SHORT, 3, max_sample},       // MaxSampleValue
+        {284, TYPE_SHORT, 1, 1},                // PlanarConfiguration: chunky
+        {339, TYPE_SHORT, 3, sample_format},    // SampleFormat: unsigned
     };
     uint8_t tail[206];
     size_t t = put16(tail, ENTRY_COUNT);

@@ -1,0 +1,104 @@
+// Throughput of write_tiff against a plain fwrite of the same number of bytes
+// from memory, both into a FILE* on /dev/null, so that the numbers show what
+// the pixel expansion and the stream calls cost on top of the bytes alone.
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "image/raster.h"
+#include "image/tiff_writer.h"
+
+namespace {
+
+std::FILE* open_null() {
+    std::FILE* out = std::fopen("/dev/null", "wb");
+    if (out == nullptr) std::perror("/dev/null");
+    return out;
+}
+
+// A square raster with all three cell values spread over it.
+std::vector<uint8_t> sample_raster(int32_t side) {
+    const size_t cells = static_cast<size_t>(side) * static_cast<size_t>(side);
+    std::vector<uint8_t> raster(cells);
+    const uint8_t values[3] = {gridpoly::PIXEL_BACKGROUND, gridpoly::PIXEL_OUTLINE,
+                               gridpoly::PIXEL_POINT};
+    for (size_t i = 0; i < cells; ++i) raster[i] = values[(i * 7 + i / 13) % 3];
+    return raster;
+}
+
+void BM_WriteTiff(benchmark::State& state) {
+    const auto side = static_cast<int32_t>(state.range(0));
+    const std::vector<uint8_t> raster = sample_raster(side);
+    std::FILE* out = open_null();
+    if (out == nullptr) {
+        state.SkipWithError("cannot open /dev/null");
+        return;
+    }
+    for (auto _ : state) {
+        gridpoly::write_tiff(raster.data(), side, side, out);
+        std::fflush(out);
+    }
+    std::fclose(out);
+    state.SetBytesProcessed(state.iterations() *
+                            static_cast<int64_t>(gridpoly::tiff_file_size(side, side)));
+}
+
+// The same number of bytes as the TIFF file, already in memory, one fwrite.
+void BM_PlainWrite(benchmark::State& state) {
+    const auto side = static_cast<int32_t>(state.range(0));
+    const std::vector<uint8_t> bytes(gridpoly::tiff_file_size(side, side), 0x7F);
+    std::FILE* out = open_null();
+    if (out == nullptr) {
+        state.SkipWithError("cannot open /dev/null");
+        return;
+    }
+    for (auto _ : state) {
+        std::fwrite(bytes.data(), 1, bytes.size(), out);
+        std::fflush(out);
+    }
+    std::fclose(out);
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(bytes.size()));
+}
+
+// The same bytes copied from memory through a 48 KiB buffer and written from
+// there: on /dev/null a direct fwrite costs nothing per byte, so this is the
+// speed of writing the bytes from memory that a writer of generated pixels
+// can hope to reach.
+void BM_BufferedWrite(benchmark::State& state) {
+    const auto side = static_cast<int32_t>(state.range(0));
+    const std::vector<uint8_t> bytes(gridpoly::tiff_file_size(side, side), 0x7F);
+    std::FILE* out = open_null();
+    if (out == nullptr) {
+        state.SkipWithError("cannot open /dev/null");
+        return;
+    }
+    constexpr size_t CHUNK = 3 * 16384;
+    std::vector<uint8_t> buffer(CHUNK);
+    for (auto _ : state) {
+        for (size_t done = 0; done < bytes.size(); done += CHUNK) {
+            const size_t k = std::min(CHUNK, bytes.size() - done);
+            std::memcpy(buffer.data(), bytes.data() + done, k);
+            benchmark::DoNotOptimize(buffer.data());
+            std::fwrite(buffer.data(), 1, k, out);
+        }
+        std::fflush(out);
+    }
+    std::fclose(out);
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(bytes.size()));
+}
+
+}  // namespace
+
+BENCHMARK(BM_WriteTiff)->Arg(256)->Arg(1024)->Arg(4096)->Arg(16384)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainWrite)->Arg(256)->Arg(1024)->Arg(4096)->Arg(16384)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BufferedWrite)
+    ->Arg(256)
+    ->Arg(1024)
+    ->Arg(4096)
+    ->Arg(16384)
+    ->Unit(benchmark::kMillisecond);

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "construction/convex_hull.h"
+#include "construction/point.h"
+#include "construction/point_insertion.h"
+#include "construction/random_source.h"
+#include "image/raster.h"
+
+namespace gridpoly::testing {
+
+// One run's construction and picture, rebuilt by calling the parts directly in
+// the order a run makes its calls, so that a test can compare the tool's image
+// with the polygon and the pending points that it must show.
+struct RunPicture {
+    int32_t xmax = 0;
+    int32_t ymax = 0;
+    std::vector<Point> polygon;  // the vertex_count live vertices
+    std::vector<Point> pending;  // the remaining points, empty after a complete run
+    std::vector<uint8_t> raster;
+};
+
+// nedges 0 takes the default that the first generator value gives, as a run
+// without -n does.
+inline RunPicture build_run_picture(uint32_t seed, int32_t nedges, int32_t xmax, int32_t ymax) {
+    RunPicture run;
+    run.xmax = xmax;
+    run.ymax = ymax;
+    rng_seed(seed);
+    const int32_t default_nedges = rng_next() % 97 + 3;
+    const auto count = static_cast<uint32_t>(nedges != 0 ? nedges : default_nedges);
+    std::vector<Point> points(count);
+    std::vector<Point> polygon(count);
+    std::vector<uint32_t> edge_pool(count);
+    if (random_points(points.data(), static_cast<int32_t>(count), xmax, ymax) != 0) return run;
+    uint32_t remaining = count;
+    const uint32_t h = convex_hull(points.data(), remaining, polygon.data());
+    uint32_t vertex_count = h;
+    uint32_t edge_count = h;
+    pool_fill(edge_pool.data(), h);
+    if (insert_all_points(edge_pool.data(), edge_count, remaining, points.data(), vertex_count,
+                          polygon.data()) == -2) {
+        return run;
+    }
+    run.polygon.assign(polygon.begin(), polygon.begin() + vertex_count);
+    run.pending.assign(points.begin(), points.begin() + remaining);
+
+    run.raster.resize(static_cast<size_t>(xmax) * static_cast<size_t>(ymax));
+    raster_clear(run.raster.data(), xmax, ymax);
+    draw_outline(vertex_count, run.polygon.data(), run.raster.data(), xmax, ymax);
+    mark_points(vertex_count, run.polygon.data(), run.raster.data(), xmax, ymax);
+    mark_points(remaining, run.pending.data(), run.raster.data(), xmax, ymax);
+    return run;
+}
+
+// The cells of a TIFF file as the tool writes it (pixels from offset 8, three
+// equal bytes each); false when the length or a pixel does not fit that form.
+inline bool pixels_of(const std::string& file, int32_t xmax, int32_t ymax,
+                      std::vector<uint8_t>& cells) {
+    const size_t count = static_cast<size_t>(xmax) * static_cast<size_t>(ymax);
+    if (file.size() != 3 * count + 206) return false;
+    cells.resize(count);
+    for (size_t i = 0; i < count; ++i) {
+        const auto r = static_cast<uint8_t>(file[8 + 3 * i]);
+        if (static_cast<uint8_t>(file[9 + 3 * i]) != r ||
+            static_cast<uint8_t>(file[10 + 3 * i]) != r) {
+            return false;
+        }
+        cells[i] = r;
+    }
+    return true;
+}
+
+}  // namespace gridpoly::testing
