@@ -4,7 +4,8 @@
 #
 # cmake -D BUILD_DIR=... -D SOURCE_DIR=... -D WORK_DIR=... -D GENERATOR=...
 #       -D CXX_COMPILER=... -D BINDIR=... -D LIBDIR=... -D INCLUDEDIR=...
-#       -D MANDIR=... -P check_installed_package.cmake
+#       -D MANDIR=... [-D LINK_FLAGS=...] -P check_installed_package.cmake
+# LINK_FLAGS: what the consumer must add to link an instrumented library.
 
 function(run)
     execute_process(COMMAND ${ARGN} RESULT_VARIABLE status)
@@ -40,6 +41,7 @@ endforeach()
 
 run(${CMAKE_COMMAND} -S ${SOURCE_DIR}/tests/consumer -B ${WORK_DIR}/build -G ${GENERATOR}
     -DCMAKE_CXX_COMPILER=${CXX_COMPILER} -DCMAKE_BUILD_TYPE=Release
+    "-DCMAKE_EXE_LINKER_FLAGS=${LINK_FLAGS}"
     -DCMAKE_PREFIX_PATH=${prefix})
 load_cache(${WORK_DIR}/build READ_WITH_PREFIX consumer_ gridpoly_DIR)
 if(NOT consumer_gridpoly_DIR STREQUAL "${prefix}/${LIBDIR}/cmake/gridpoly")

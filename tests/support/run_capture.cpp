@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "cli/driver.h"
 
@@ -65,7 +66,10 @@ RunResult run_argv(std::vector<std::string> storage, const uint32_t* clock_secon
             setenv("LD_PRELOAD", GRIDPOLY_FAKE_CLOCK_LIBRARY, 1);
             setenv("GRIDPOLY_FAKE_CLOCK", std::to_string(*clock_second).c_str(), 1);
             // A sanitizer runtime would otherwise insist on being loaded first.
-            setenv("ASAN_OPTIONS", "verify_asan_link_order=0", 0);
+            const char* asan = std::getenv("ASAN_OPTIONS");
+            const std::string options =
+                std::string(asan != nullptr ? asan : "") + ":verify_asan_link_order=0";
+            setenv("ASAN_OPTIONS", options.c_str(), 1);
         }
         execv(argv[0], argv.data());
         _exit(127);
