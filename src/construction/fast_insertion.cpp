@@ -1,0 +1,640 @@
+#include "construction/fast_insertion.h"
+
+#include <algorithm>
+#include <new>
+#include <vector>
+
+#include "construction/predicates.h"
+#include "construction/random_source.h"
+
+namespace gridpoly {
+namespace {
+
+constexpr uint32_t LCG_MUL = 214013u;
+constexpr uint32_t LCG_ADD = 2531011u;
+// Two steps at once: x -> LCG_MUL2 x + LCG_ADD2.
+constexpr uint32_t LCG_MUL2 = LCG_MUL * LCG_MUL;
+constexpr uint32_t LCG_ADD2 = LCG_MUL * LCG_ADD + LCG_ADD;
+constexpr uint32_t NONE = 0xFFFFFFFFu;
+
+int64_t floor_div(int64_t a, int64_t b) {  // b > 0
+    return a >= 0 ? a / b : -((-a + b - 1) / b);
+}
+
+int64_t ceil_div(int64_t a, int64_t b) { return -floor_div(-a, b); }
+
+// Counts of live pending points by original position, for their ranks.
+struct Fenwick {
+    std::vector<uint32_t> tree;  // 1-based
+
+    void init(uint32_t n) {
+        tree.assign(n + 1, 0);
+        for (uint32_t i = 1; i <= n; ++i) {
+            tree[i] += 1;
+            const uint32_t parent = i + (i & (0u - i));
+            if (parent <= n) tree[parent] += tree[i];
+        }
+    }
+    // Live entries below position j.
+    uint32_t below(uint32_t j) const {
+        uint32_t sum = 0;
+        for (uint32_t i = j; i > 0; i -= i & (0u - i)) sum += tree[i];
+        return sum;
+    }
+    void remove(uint32_t j) {
+        const auto n = static_cast<uint32_t>(tree.size() - 1);
+        for (uint32_t i = j + 1; i <= n; i += i & (0u - i)) --tree[i];
+    }
+};
+
+// A k-d tree over the pending points, built once; points only leave it. Each
+// node keeps the bounding box of its live points and their count.
+struct KdNode {
+    int32_t x0, y0, x1, y1;
+    uint32_t lo, hi;  // range of slots
+    uint32_t right;   // right child, 0 for a leaf; the left child is the next node
+    uint32_t count;   // live points below
+};
+
+constexpr uint32_t KD_LEAF = 8;
+
+struct KdTree {
+    std::vector<KdNode> nodes;
+    std::vector<Point> slot_point;
+    std::vector<uint32_t> slot_id;  // original pending position
+    std::vector<uint8_t> slot_live;
+    std::vector<uint32_t> slot_of;  // original pending position -> slot
+
+    void box_of_slots(KdNode& node) const {
+        node.x0 = node.y0 = INT32_MAX;
+        node.x1 = node.y1 = INT32_MIN;
+        for (uint32_t s = node.lo; s < node.hi; ++s) {
+            if (!slot_live[s]) continue;
+            const Point& p = slot_point[s];
+            node.x0 = std::min(node.x0, p.x);
+            node.y0 = std::min(node.y0, p.y);
+            node.x1 = std::max(node.x1, p.x);
+            node.y1 = std::max(node.y1, p.y);
+        }
+    }
+
+    uint32_t build(uint32_t lo, uint32_t hi) {
+        const auto index = static_cast<uint32_t>(nodes.size());
+        nodes.push_back(KdNode{0, 0, 0, 0, lo, hi, 0, hi - lo});
+        box_of_slots(nodes[index]);
+        if (hi - lo <= KD_LEAF) return index;
+        const KdNode& node = nodes[index];
+        const bool by_x = int64_t{node.x1} - node.x0 >= int64_t{node.y1} - node.y0;
+        const uint32_t mid = lo + (hi - lo) / 2;
+        std::vector<uint32_t> order(hi - lo);
+        for (uint32_t s = lo; s < hi; ++s) order[s - lo] = s;
+        std::nth_element(order.begin(), order.begin() + (mid - lo), order.end(),
+                         [&](uint32_t a, uint32_t b) {
+                             const Point& p = slot_point[a];
+                             const Point& q = slot_point[b];
+                             return by_x ? (p.x < q.x || (p.x == q.x && p.y < q.y))
+                                         : (p.y < q.y || (p.y == q.y && p.x < q.x));
+                         });
+        std::vector<Point> points(hi - lo);
+        std::vector<uint32_t> ids(hi - lo);
+        for (uint32_t k = 0; k < hi - lo; ++k) {
+            points[k] = slot_point[order[k]];
+            ids[k] = slot_id[order[k]];
+        }
+        for (uint32_t k = 0; k < hi - lo; ++k) {
+            slot_point[lo + k] = points[k];
+            slot_id[lo + k] = ids[k];
+        }
+        build(lo, mid);
+        const uint32_t right = build(mid, hi);
+        nodes[index].right = right;
+        return index;
+    }
+
+    void init(const Point* points, uint32_t count) {
+        nodes.clear();
+        slot_point.assign(points, points + count);
+        slot_id.resize(count);
+        for (uint32_t j = 0; j < count; ++j) slot_id[j] = j;
+        slot_live.assign(count, 1);
+        if (count != 0) build(0, count);
+        slot_of.resize(count);
+        for (uint32_t s = 0; s < count; ++s) slot_of[slot_id[s]] = s;
+    }
+
+    void remove(uint32_t id) {
+        const uint32_t s = slot_of[id];
+        slot_live[s] = 0;
+        uint32_t path[64];
+        uint32_t depth = 0;
+        uint32_t n = 0;
+        for (;;) {
+            path[depth++] = n;
+            --nodes[n].count;
+            if (nodes[n].right == 0) break;
+            n = s < nodes[nodes[n].right].lo ? n + 1 : nodes[n].right;
+        }
+        box_of_slots(nodes[n]);
+        for (uint32_t d = depth - 1; d-- > 0;) {
+            KdNode& node = nodes[path[d]];
+            const KdNode& left = nodes[path[d] + 1];
+            const KdNode& right = nodes[node.right];
+            node.x0 = node.y0 = INT32_MAX;
+            node.x1 = node.y1 = INT32_MIN;
+            for (const KdNode* child : {&left, &right}) {
+                if (child->count == 0) continue;
+                node.x0 = std::min(node.x0, child->x0);
+                node.y0 = std::min(node.y0, child->y0);
+                node.x1 = std::max(node.x1, child->x1);
+                node.y1 = std::max(node.y1, child->y1);
+            }
+        }
+    }
+};
+
+// A linear form c + ax x + ay y, exact in 64 bits for grid coordinates.
+struct Linear {
+    int64_t ax, ay, c;
+    int64_t at(int64_t x, int64_t y) const { return c + ax * x + ay * y; }
+    int64_t min_over(const KdNode& n) const {
+        return c + (ax > 0 ? ax * n.x0 : ax * n.x1) + (ay > 0 ? ay * n.y0 : ay * n.y1);
+    }
+    int64_t max_over(const KdNode& n) const {
+        return c + (ax > 0 ? ax * n.x1 : ax * n.x0) + (ay > 0 ? ay * n.y1 : ay * n.y0);
+    }
+};
+
+// orient(u, v, X) as a linear form in X.
+Linear orient_form(const Point& u, const Point& v) {
+    const int64_t dx = int64_t{v.x} - u.x;
+    const int64_t dy = int64_t{v.y} - u.y;
+    // dx (X.y - u.y) - dy (X.x - u.x)
+    return Linear{-dy, dx, dy * u.x - dx * u.y};
+}
+
+// A point of the staircase: a pending point on the inner side of the edge
+// whose closed triangle with the edge holds no other pending point found so
+// far, with the two half-planes of the points whose triangles hold it, and
+// whether it passed the crossing test.
+struct Step {
+    uint32_t id;
+    Point p;
+    Linear beyond_b;  // orient(B, Q, X) >= 0
+    Linear beyond_a;  // orient(Q, A, X) >= 0
+    bool clear;
+};
+
+// The points X for which the closed segment O-X meets the closed segment
+// X0-X1 of the polygon (O not on its line), seen from O = A or B: the cone
+// from O over the segment, on or beyond its line.
+struct Shadow {
+    Linear left_of_first;    // >= 0
+    Linear right_of_second;  // <= 0
+    Linear beyond;           // <= 0
+    bool holds(const Point& p) const {
+        return left_of_first.at(p.x, p.y) >= 0 && right_of_second.at(p.x, p.y) <= 0 &&
+               beyond.at(p.x, p.y) <= 0;
+    }
+    bool covers(const KdNode& n) const {
+        return left_of_first.min_over(n) >= 0 && right_of_second.max_over(n) <= 0 &&
+               beyond.max_over(n) <= 0;
+    }
+};
+
+// The polygon's edges in a grid of square buckets over the hull's bounding
+// box, about one bucket per point; each edge is listed in every bucket that
+// its closed segment reaches.
+struct EdgeGrid {
+    int32_t ox = 0, oy = 0;
+    int64_t side = 1;
+    int64_t columns = 1, rows = 1;
+    std::vector<std::vector<uint32_t>> buckets;
+
+    void init(const Point* hull, uint32_t count, uint32_t target) {
+        int32_t x0 = INT32_MAX, y0 = INT32_MAX, x1 = INT32_MIN, y1 = INT32_MIN;
+        for (uint32_t i = 0; i < count; ++i) {
+            x0 = std::min(x0, hull[i].x);
+            y0 = std::min(y0, hull[i].y);
+            x1 = std::max(x1, hull[i].x);
+            y1 = std::max(y1, hull[i].y);
+        }
+        ox = x0;
+        oy = y0;
+        const int64_t width = int64_t{x1} - x0 + 1;
+        const int64_t height = int64_t{y1} - y0 + 1;
+        const int64_t area = width * height;
+        side = 1;
+        while (side * side * target < area) side *= 2;
+        // Fine-tune between side / 2 and side.
+        if (side > 1) {
+            int64_t lo = side / 2, hi = side;
+            while (hi - lo > 1) {
+                const int64_t mid = (lo + hi) / 2;
+                if (mid * mid * target < area) lo = mid; else hi = mid;
+            }
+            side = hi;
+        }
+        columns = (width + side - 1) / side;
+        rows = (height + side - 1) / side;
+        buckets.assign(static_cast<size_t>(columns * rows), {});
+    }
+
+    // Calls f(bucket) for every bucket that the closed segment p-q reaches
+    // (a superset: each band of rows takes the whole x-extent of the part of
+    // the segment in it, widened to whole numbers).
+    template <typename F>
+    void for_each_bucket(Point p, Point q, F&& f) const {
+        if (p.y > q.y) std::swap(p, q);
+        const int64_t px = int64_t{p.x} - ox, py = int64_t{p.y} - oy;
+        const int64_t qx = int64_t{q.x} - ox, qy = int64_t{q.y} - oy;
+        const int64_t r0 = py / side, r1 = std::min(qy / side, rows - 1);
+        const int64_t dx = qx - px, dy = qy - py;
+        const int64_t xmin = std::min(px, qx), xmax = std::max(px, qx);
+        for (int64_t r = r0; r <= r1; ++r) {
+            int64_t a, b;
+            if (dy == 0) {
+                a = xmin;
+                b = xmax;
+            } else {
+                const int64_t ylo = std::max(py, r * side);
+                const int64_t yhi = std::min(qy, r * side + side);
+                const int64_t nlo = dx * (ylo - py), nhi = dx * (yhi - py);
+                a = px + std::min(floor_div(nlo, dy), floor_div(nhi, dy));
+                b = px + std::max(ceil_div(nlo, dy), ceil_div(nhi, dy));
+                a = std::max(a, xmin);
+                b = std::min(b, xmax);
+            }
+            const int64_t c0 = a / side, c1 = std::min(b / side, columns - 1);
+            for (int64_t c = c0; c <= c1; ++c) f(static_cast<size_t>(r * columns + c));
+        }
+    }
+
+    void add(uint32_t edge, const Point& p, const Point& q) {
+        for_each_bucket(p, q, [&](size_t k) { buckets[k].push_back(edge); });
+    }
+
+    void remove(uint32_t edge, const Point& p, const Point& q) {
+        for_each_bucket(p, q, [&](size_t k) {
+            std::vector<uint32_t>& list = buckets[k];
+            for (size_t i = 0; i < list.size(); ++i) {
+                if (list[i] == edge) {
+                    list[i] = list.back();
+                    list.pop_back();
+                    break;
+                }
+            }
+        });
+    }
+};
+
+struct FastState {
+    // Vertices with stable identities: the polygon's vertices on entry are
+    // 0 .. V-1, pending point j becomes vertex V + j when it is inserted.
+    std::vector<Point> vertex;
+    std::vector<uint32_t> next;
+    std::vector<uint32_t> prev;
+    uint32_t first_pending_vertex = 0;
+
+    std::vector<Point> pending;  // by original position
+    Fenwick live;
+    KdTree tree;
+    EdgeGrid grid;
+    std::vector<uint32_t> seen;  // per edge: the query that last tested it
+    uint32_t query = 0;
+
+    std::vector<Step> stair;
+    std::vector<Shadow> shadows;
+    std::vector<uint32_t> stack;
+    std::vector<uint32_t> accepted;  // original pending positions
+    std::vector<uint32_t> ranks;
+};
+
+// The first edge found of the polygon that meets the closed segment p-q and
+// neither starts nor ends at vertex skip (can_insert step 2 for one new
+// edge), or NONE.
+uint32_t meeting_edge(FastState& st, const Point& p, const Point& q, uint32_t skip) {
+    if (++st.query == 0) {
+        std::fill(st.seen.begin(), st.seen.end(), 0u);
+        st.query = 1;
+    }
+    const uint32_t query = st.query;
+    uint32_t met = NONE;
+    st.grid.for_each_bucket(p, q, [&](size_t k) {
+        if (met != NONE) return;
+        for (const uint32_t e : st.grid.buckets[k]) {
+            if (st.seen[e] == query) continue;
+            st.seen[e] = query;
+            const uint32_t f = st.next[e];
+            if (e == skip || f == skip) continue;
+            if (segments_meet(p, q, st.vertex[e], st.vertex[f])) {
+                met = e;
+                return;
+            }
+        }
+    });
+    return met;
+}
+
+// Adds the shadow of edge e seen from o, unless o lies on the edge's line.
+void add_shadow(FastState& st, const Point& o, uint32_t e) {
+    Point x0 = st.vertex[e];
+    Point x1 = st.vertex[st.next[e]];
+    const int32_t turn = orient(o, x0, x1);
+    if (turn == 0) return;
+    if (turn < 0) std::swap(x0, x1);
+    st.shadows.push_back(Shadow{orient_form(o, x0), orient_form(o, x1), orient_form(x0, x1)});
+}
+
+// The pending points (original positions, into st.accepted) that edge
+// a_id -> next accepts, that is every c with can_insert 1.
+//
+// A closed triangle A, B, P of an accepted P meets the polygon's boundary only
+// in the segment A-B (its new edges meet no other edge, and a vertex inside it
+// would put the whole chain from B to A inside it, P outside the polygon).
+// Hence every pending point whose triangle holds a point Q is rejected, when
+// Q is another pending point, and also when A-Q or Q-B meets an edge of the
+// polygon that the test of that new edge does not exempt. The search skips
+// whole boxes of the k-d tree on these grounds, and the survivors are tested
+// exactly.
+void find_accepted(FastState& st, uint32_t a_id) {
+    const uint32_t b_id = st.next[a_id];
+    const Point a = st.vertex[a_id];
+    const Point b = st.vertex[b_id];
+    st.accepted.clear();
+    st.stair.clear();
+    st.shadows.clear();
+    if (st.tree.nodes.empty() || st.tree.nodes[0].count == 0) return;
+    // The edges next to A-B, seen from the far end.
+    add_shadow(st, a, b_id);
+    if (st.prev[a_id] != b_id) add_shadow(st, b, st.prev[a_id]);
+
+    // h(X) = orient(B, A, X) > 0 on the inner side of the edge. A pending
+    // point with h <= 0 is never accepted: on the line it fails step 1, beyond
+    // it (while every pending point is strictly inside) it fails step 2; and
+    // it never lies in the closed triangle of a point with h > 0 unless on
+    // the segment A-B, which no pending point is.
+    const Linear height = orient_form(b, a);
+    std::vector<uint32_t>& stack = st.stack;
+    stack.clear();
+    stack.push_back(0);
+    while (!stack.empty()) {
+        const uint32_t n = stack.back();
+        stack.pop_back();
+        const KdNode& node = st.tree.nodes[n];
+        if (node.count == 0) continue;
+        if (height.max_over(node) <= 0) continue;
+        bool covered = false;
+        for (const Step& s : st.stair) {
+            if (s.beyond_b.min_over(node) >= 0 && s.beyond_a.min_over(node) >= 0) {
+                covered = true;
+                break;
+            }
+        }
+        if (covered) continue;
+        for (const Shadow& s : st.shadows) {
+            if (s.covers(node)) {
+                covered = true;
+                break;
+            }
+        }
+        if (covered) continue;
+        if (node.right != 0) {
+            const uint32_t left = n + 1;
+            const uint32_t right = node.right;
+            const int64_t hl = height.min_over(st.tree.nodes[left]);
+            const int64_t hr = height.min_over(st.tree.nodes[right]);
+            // The nearer child is searched first.
+            if (hl <= hr) {
+                stack.push_back(right);
+                stack.push_back(left);
+            } else {
+                stack.push_back(left);
+                stack.push_back(right);
+            }
+            continue;
+        }
+        for (uint32_t s = node.lo; s < node.hi; ++s) {
+            if (!st.tree.slot_live[s]) continue;
+            const Point p = st.tree.slot_point[s];
+            if (orient(p, a, b) >= 0) continue;
+            bool blocked = false;
+            for (const Step& q : st.stair) {
+                if (orient(p, b, q.p) >= 0 && orient(a, p, q.p) >= 0) {
+                    blocked = true;
+                    break;
+                }
+            }
+            if (blocked) continue;
+            for (const Shadow& q : st.shadows) {
+                if (q.holds(p)) {
+                    blocked = true;
+                    break;
+                }
+            }
+            if (blocked) continue;
+            // Drop the staircase points whose triangles hold p.
+            size_t kept = 0;
+            for (size_t i = 0; i < st.stair.size(); ++i) {
+                const Point& q = st.stair[i].p;
+                if (orient(q, b, p) >= 0 && orient(a, q, p) >= 0) continue;
+                st.stair[kept++] = st.stair[i];
+            }
+            st.stair.resize(kept);
+            bool clear = true;
+            const uint32_t ea = meeting_edge(st, a, p, a_id);
+            if (ea != NONE) {
+                clear = false;
+                add_shadow(st, a, ea);
+            } else {
+                const uint32_t eb = meeting_edge(st, p, b, b_id);
+                if (eb != NONE) {
+                    clear = false;
+                    add_shadow(st, b, eb);
+                }
+            }
+            st.stair.push_back(
+                Step{st.tree.slot_id[s], p, orient_form(b, p), orient_form(p, a), clear});
+        }
+    }
+
+    for (const Step& s : st.stair) {
+        if (s.clear) st.accepted.push_back(s.id);
+    }
+}
+
+void rebuild_arrays(FastState& st, uint32_t* edge_pool, uint32_t edge_count, uint32_t& remaining,
+                    Point* points, uint32_t& vertex_count, Point* polygon) {
+    std::vector<uint32_t> index_of(st.vertex.size(), NONE);
+    uint32_t count = 0;
+    uint32_t v = 0;
+    do {
+        polygon[count] = st.vertex[v];
+        index_of[v] = count++;
+        v = st.next[v];
+    } while (v != 0);
+    vertex_count = count;
+    for (uint32_t i = 0; i < edge_count; ++i) edge_pool[i] = index_of[edge_pool[i]];
+    uint32_t kept = 0;
+    const auto total = static_cast<uint32_t>(st.pending.size());
+    for (uint32_t j = 0; j < total; ++j) {
+        if (st.tree.slot_live[st.tree.slot_of[j]]) points[kept++] = st.pending[j];
+    }
+    remaining = kept;
+}
+
+int32_t run_fast(uint32_t* edge_pool, uint32_t& edge_count, uint32_t& remaining, Point* points,
+                 uint32_t& vertex_count, Point* polygon, std::vector<uint32_t>* trace) {
+    if (remaining == 0) return 0;
+    FastState st;
+    const uint32_t v0 = vertex_count;
+    const uint32_t r0 = remaining;
+    const uint32_t total = v0 + r0;
+    st.vertex.resize(total);
+    st.next.assign(total, NONE);
+    st.prev.assign(total, NONE);
+    for (uint32_t i = 0; i < v0; ++i) {
+        st.vertex[i] = polygon[i];
+        st.next[i] = (i + 1) % v0;
+        st.prev[i] = (i + v0 - 1) % v0;
+    }
+    st.first_pending_vertex = v0;
+    st.pending.assign(points, points + r0);
+    st.live.init(r0);
+    st.tree.init(points, r0);
+    st.grid.init(polygon, v0, total);
+    st.seen.assign(total, 0);
+    for (uint32_t i = 0; i < v0; ++i) st.grid.add(i, st.vertex[i], st.vertex[st.next[i]]);
+
+    uint32_t pending_count = r0;
+    uint32_t edges = edge_count;
+    int32_t result = 0;
+    for (;;) {
+        // One step of insert_one_point.
+        uint32_t a_id = 0;
+        uint32_t chosen = NONE;
+        for (;;) {
+            if (edges == 0) break;
+            const uint32_t pool_live = edges;
+            a_id = pool_draw(edge_pool, edges);
+            find_accepted(st, a_id);
+            const auto k = static_cast<uint32_t>(st.accepted.size());
+            if (trace != nullptr) {
+                trace->push_back(pool_live);
+                trace->push_back(pending_count);
+                trace->push_back(k);
+            }
+            if (k == 0) {
+                // Every pending point is drawn and rejected.
+                rng_skip(uint64_t{2} * pending_count);
+                continue;
+            }
+            st.ranks.resize(k);
+            for (uint32_t m = 0; m < k; ++m) st.ranks[m] = st.live.below(st.accepted[m]);
+            if (trace != nullptr) trace->insert(trace->end(), st.ranks.begin(), st.ranks.end());
+            chosen = st.accepted[play_point_draws(pending_count, st.ranks.data(), k)];
+            break;
+        }
+        if (chosen == NONE) {
+            result = -1;
+            break;
+        }
+        // insert_vertex, and the edge pool's renumbering kept implicit.
+        const uint32_t b_id = st.next[a_id];
+        const uint32_t w = v0 + chosen;
+        st.grid.remove(a_id, st.vertex[a_id], st.vertex[b_id]);
+        st.vertex[w] = st.pending[chosen];
+        st.next[a_id] = w;
+        st.prev[w] = a_id;
+        st.next[w] = b_id;
+        st.prev[b_id] = w;
+        st.grid.add(a_id, st.vertex[a_id], st.vertex[w]);
+        st.grid.add(w, st.vertex[w], st.vertex[b_id]);
+        st.tree.remove(chosen);
+        st.live.remove(chosen);
+        --pending_count;
+        edge_pool[edges] = a_id;
+        edge_pool[edges + 1] = w;
+        edges += 2;
+        if (pending_count == 0) break;
+    }
+    edge_count = edges;
+    rebuild_arrays(st, edge_pool, edge_count, remaining, points, vertex_count, polygon);
+    return result;
+}
+
+}  // namespace
+
+uint32_t play_point_draws(uint32_t live, uint32_t* ranks, uint32_t k) {
+    uint32_t state = rng_state;
+    if (k == 1) {
+        uint32_t rank = ranks[0];
+        for (;;) {
+            const uint32_t r1 = ((state * LCG_MUL + LCG_ADD) >> 16) & 0x7FFFu;
+            state = state * LCG_MUL2 + LCG_ADD2;
+            const uint32_t r2 = (state >> 16) & 0x7FFFu;
+            const uint32_t i = (r1 * r2) % live;
+            if (i == rank) break;
+            rank -= i < rank ? 1u : 0u;
+            --live;
+        }
+        rng_state = state;
+        return 0;
+    }
+    for (;;) {
+        const uint32_t r1 = ((state * LCG_MUL + LCG_ADD) >> 16) & 0x7FFFu;
+        state = state * LCG_MUL2 + LCG_ADD2;
+        const uint32_t r2 = (state >> 16) & 0x7FFFu;
+        const uint32_t i = (r1 * r2) % live;
+        for (uint32_t m = 0; m < k; ++m) {
+            if (ranks[m] == i) {
+                rng_state = state;
+                return m;
+            }
+        }
+        for (uint32_t m = 0; m < k; ++m) ranks[m] -= ranks[m] > i ? 1u : 0u;
+        --live;
+    }
+}
+
+int32_t fast_insert_all_points_traced(uint32_t* edge_pool, uint32_t& edge_count,
+                                      uint32_t& remaining, Point* points, uint32_t& vertex_count,
+                                      Point* polygon, std::vector<uint32_t>* draw_trace) {
+    try {
+        return run_fast(edge_pool, edge_count, remaining, points, vertex_count, polygon,
+                        draw_trace);
+    } catch (const std::bad_alloc&) {
+        return -2;
+    }
+}
+
+int32_t fast_insert_all_points(uint32_t* edge_pool, uint32_t& edge_count, uint32_t& remaining,
+                               Point* points, uint32_t& vertex_count, Point* polygon) {
+    return fast_insert_all_points_traced(edge_pool, edge_count, remaining, points, vertex_count,
+                                         polygon, nullptr);
+}
+
+uint64_t replay_draws(const std::vector<uint32_t>& draw_trace) {
+    uint64_t checksum = 0;
+    std::vector<uint32_t> ranks;
+    size_t at = 0;
+    while (at + 3 <= draw_trace.size()) {
+        const uint32_t pool_live = draw_trace[at];
+        const uint32_t pending_count = draw_trace[at + 1];
+        const uint32_t k = draw_trace[at + 2];
+        at += 3;
+        const auto r1 = static_cast<uint32_t>(rng_next());
+        const auto r2 = static_cast<uint32_t>(rng_next());
+        checksum += (r1 * r2) % pool_live;
+        if (k == 0) {
+            rng_skip(uint64_t{2} * pending_count);
+            continue;
+        }
+        ranks.assign(draw_trace.begin() + static_cast<std::ptrdiff_t>(at),
+                     draw_trace.begin() + static_cast<std::ptrdiff_t>(at + k));
+        at += k;
+        checksum += play_point_draws(pending_count, ranks.data(), k);
+    }
+    return checksum;
+}
+
+}  // namespace gridpoly
