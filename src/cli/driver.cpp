@@ -8,7 +8,7 @@
 #include "cli/messages.h"
 #include "cli/options.h"
 #include "construction/convex_hull.h"
-#include "construction/point_insertion.h"
+#include "construction/fast_insertion.h"
 #include "construction/random_source.h"
 #include "image/raster.h"
 #include "image/tiff_writer.h"
@@ -104,7 +104,7 @@ int run_program(int argc, char** argv, uint32_t seed, std::FILE* out, std::FILE*
     uint32_t edge_count = h;
     pool_fill(edge_pool.get(), h);
     int status = EXIT_COMPLETE;
-    const int32_t inserted = insert_all_points(edge_pool.get(), edge_count, remaining,
+    const int32_t inserted = fast_insert_all_points(edge_pool.get(), edge_count, remaining,
                                                points.get(), vertex_count, polygon.get());
     if (inserted == -2) return out_of_memory(program, err);
     if (inserted != 0) {
