@@ -1,7 +1,9 @@
 #include "construction/fast_insertion.h"
 
 #include <algorithm>
+#include <iterator>
 #include <new>
+#include <set>
 #include <vector>
 
 #include "construction/predicates.h"
@@ -172,16 +174,25 @@ Linear orient_form(const Point& u, const Point& v) {
     return Linear{-dy, dx, dy * u.x - dx * u.y};
 }
 
-// A point of the staircase: a pending point on the inner side of the edge
-// whose closed triangle with the edge holds no other pending point found so
-// far, with the two half-planes of the points whose triangles hold it, and
-// whether it passed the crossing test.
-struct Step {
-    uint32_t id;
+// A candidate of the staircase: a pending point on the inner side of the
+// edge whose closed triangle with the edge holds no other pending point found
+// so far. test says whether its new edges were tested against the polygon.
+enum class Test : uint8_t { UNTESTED, CLEAR, MEETS };
+
+struct StairPoint {
     Point p;
-    Linear beyond_b;  // orient(B, Q, X) >= 0
-    Linear beyond_a;  // orient(Q, A, X) >= 0
-    bool clear;
+    uint32_t id;  // original pending position
+    mutable Test test;
+};
+
+// Staircase order: by the angle at A from the ray A->B, for points on the
+// inner side of the edge, where that angle lies strictly between 0 and 180
+// degrees. Along the staircase the angle at B then decreases strictly.
+struct ByAngleAtA {
+    Point a;
+    bool operator()(const StairPoint& p, const StairPoint& q) const {
+        return orient(a, q.p, p.p) > 0;
+    }
 };
 
 // The points X for which the closed segment O-X meets the closed segment
@@ -201,14 +212,28 @@ struct Shadow {
     }
 };
 
+// The staircase is tested eagerly, for shadows to prune by, while it is
+// smaller than this; later members only when a draw hits them.
+constexpr size_t EAGER_STAIR = 16;
+constexpr size_t MAX_SHADOWS = 32;
+// After this many drawn members fail their test, the rest are tested at once.
+constexpr uint32_t LAZY_FAILURES = 4;
+
 // The polygon's edges in a grid of square buckets over the hull's bounding
-// box, about one bucket per point; each edge is listed in every bucket that
-// its closed segment reaches.
+// box, about one bucket per point; each edge is listed, with its ends, in
+// every bucket that its closed segment reaches.
+struct GridEdge {
+    uint32_t start;  // vertex identities; the edge's identity is its start
+    uint32_t end;
+    Point p;
+    Point q;
+};
+
 struct EdgeGrid {
     int32_t ox = 0, oy = 0;
     int64_t side = 1;
     int64_t columns = 1, rows = 1;
-    std::vector<std::vector<uint32_t>> buckets;
+    std::vector<std::vector<GridEdge>> buckets;
 
     void init(const Point* hull, uint32_t count, uint32_t target) {
         int32_t x0 = INT32_MAX, y0 = INT32_MAX, x1 = INT32_MIN, y1 = INT32_MIN;
@@ -223,66 +248,86 @@ struct EdgeGrid {
         const int64_t width = int64_t{x1} - x0 + 1;
         const int64_t height = int64_t{y1} - y0 + 1;
         const int64_t area = width * height;
-        side = 1;
-        while (side * side * target < area) side *= 2;
-        // Fine-tune between side / 2 and side.
-        if (side > 1) {
-            int64_t lo = side / 2, hi = side;
-            while (hi - lo > 1) {
-                const int64_t mid = (lo + hi) / 2;
-                if (mid * mid * target < area) lo = mid; else hi = mid;
+        // The smallest side with at most target buckets.
+        int64_t lo = 0, hi = 1;
+        while (hi * hi * target < area) hi *= 2;
+        while (hi - lo > 1) {
+            const int64_t mid = (lo + hi) / 2;
+            if (mid * mid * target < area) {
+                lo = mid;
+            } else {
+                hi = mid;
             }
-            side = hi;
         }
+        side = hi;
         columns = (width + side - 1) / side;
         rows = (height + side - 1) / side;
         buckets.assign(static_cast<size_t>(columns * rows), {});
     }
 
-    // Calls f(bucket) for every bucket that the closed segment p-q reaches
-    // (a superset: each band of rows takes the whole x-extent of the part of
-    // the segment in it, widened to whole numbers).
+    // Calls f(bucket) for every bucket that the closed segment p-q reaches,
+    // from p's end to q's, until f returns true (a superset: each band of
+    // rows takes the whole x-extent of the part of the segment in it, widened
+    // to whole numbers). The segment lies within the grid's box.
     template <typename F>
-    void for_each_bucket(Point p, Point q, F&& f) const {
-        if (p.y > q.y) std::swap(p, q);
+    void for_each_bucket(const Point& p, const Point& q, F&& f) const {
         const int64_t px = int64_t{p.x} - ox, py = int64_t{p.y} - oy;
         const int64_t qx = int64_t{q.x} - ox, qy = int64_t{q.y} - oy;
-        const int64_t r0 = py / side, r1 = std::min(qy / side, rows - 1);
         const int64_t dx = qx - px, dy = qy - py;
         const int64_t xmin = std::min(px, qx), xmax = std::max(px, qx);
-        for (int64_t r = r0; r <= r1; ++r) {
+        const int64_t ymin = std::min(py, qy), ymax = std::max(py, qy);
+        const int64_t r_first = py / side, r_last = qy / side;
+        const int64_t r_step = r_first <= r_last ? 1 : -1;
+        const bool rightward = dx >= 0;
+        for (int64_t r = r_first;; r += r_step) {
             int64_t a, b;
             if (dy == 0) {
                 a = xmin;
                 b = xmax;
             } else {
-                const int64_t ylo = std::max(py, r * side);
-                const int64_t yhi = std::min(qy, r * side + side);
+                // x along the segment at the band's two y limits.
+                const int64_t ylo = std::max(ymin, r * side);
+                const int64_t yhi = std::min(ymax, r * side + side);
                 const int64_t nlo = dx * (ylo - py), nhi = dx * (yhi - py);
-                a = px + std::min(floor_div(nlo, dy), floor_div(nhi, dy));
-                b = px + std::max(ceil_div(nlo, dy), ceil_div(nhi, dy));
+                const int64_t d = dy > 0 ? dy : -dy;
+                const int64_t slo = dy > 0 ? nlo : -nlo, shi = dy > 0 ? nhi : -nhi;
+                a = px + std::min(floor_div(slo, d), floor_div(shi, d));
+                b = px + std::max(ceil_div(slo, d), ceil_div(shi, d));
                 a = std::max(a, xmin);
                 b = std::min(b, xmax);
             }
             const int64_t c0 = a / side, c1 = std::min(b / side, columns - 1);
-            for (int64_t c = c0; c <= c1; ++c) f(static_cast<size_t>(r * columns + c));
+            if (rightward) {
+                for (int64_t c = c0; c <= c1; ++c) {
+                    if (f(static_cast<size_t>(r * columns + c))) return;
+                }
+            } else {
+                for (int64_t c = c1; c >= c0; --c) {
+                    if (f(static_cast<size_t>(r * columns + c))) return;
+                }
+            }
+            if (r == r_last) return;
         }
     }
 
-    void add(uint32_t edge, const Point& p, const Point& q) {
-        for_each_bucket(p, q, [&](size_t k) { buckets[k].push_back(edge); });
+    void add(uint32_t start, uint32_t end, const Point& p, const Point& q) {
+        for_each_bucket(p, q, [&](size_t k) {
+            buckets[k].push_back(GridEdge{start, end, p, q});
+            return false;
+        });
     }
 
-    void remove(uint32_t edge, const Point& p, const Point& q) {
+    void remove(uint32_t start, const Point& p, const Point& q) {
         for_each_bucket(p, q, [&](size_t k) {
-            std::vector<uint32_t>& list = buckets[k];
+            std::vector<GridEdge>& list = buckets[k];
             for (size_t i = 0; i < list.size(); ++i) {
-                if (list[i] == edge) {
+                if (list[i].start == start) {
                     list[i] = list.back();
                     list.pop_back();
                     break;
                 }
             }
+            return false;
         });
     }
 };
@@ -293,20 +338,20 @@ struct FastState {
     std::vector<Point> vertex;
     std::vector<uint32_t> next;
     std::vector<uint32_t> prev;
-    uint32_t first_pending_vertex = 0;
 
     std::vector<Point> pending;  // by original position
     Fenwick live;
     KdTree tree;
     EdgeGrid grid;
+
     std::vector<uint32_t> seen;  // per edge: the query that last tested it
     uint32_t query = 0;
-
-    std::vector<Step> stair;
     std::vector<Shadow> shadows;
     std::vector<uint32_t> stack;
-    std::vector<uint32_t> accepted;  // original pending positions
-    std::vector<uint32_t> ranks;
+    // The candidates of one edge: pending position, rank, test state.
+    std::vector<uint32_t> candidate_id;
+    std::vector<uint32_t> candidate_rank;
+    std::vector<Test> candidate_test;
 };
 
 // The first edge found of the polygon that meets the closed segment p-q and
@@ -320,23 +365,24 @@ uint32_t meeting_edge(FastState& st, const Point& p, const Point& q, uint32_t sk
     const uint32_t query = st.query;
     uint32_t met = NONE;
     st.grid.for_each_bucket(p, q, [&](size_t k) {
-        if (met != NONE) return;
-        for (const uint32_t e : st.grid.buckets[k]) {
-            if (st.seen[e] == query) continue;
-            st.seen[e] = query;
-            const uint32_t f = st.next[e];
-            if (e == skip || f == skip) continue;
-            if (segments_meet(p, q, st.vertex[e], st.vertex[f])) {
-                met = e;
-                return;
+        for (const GridEdge& e : st.grid.buckets[k]) {
+            if (e.start == skip || e.end == skip) continue;
+            // An edge in several buckets is tested once.
+            if (st.seen[e.start] == query) continue;
+            st.seen[e.start] = query;
+            if (segments_meet(p, q, e.p, e.q)) {
+                met = e.start;
+                return true;
             }
         }
+        return false;
     });
     return met;
 }
 
 // Adds the shadow of edge e seen from o, unless o lies on the edge's line.
 void add_shadow(FastState& st, const Point& o, uint32_t e) {
+    if (st.shadows.size() >= MAX_SHADOWS) return;
     Point x0 = st.vertex[e];
     Point x1 = st.vertex[st.next[e]];
     const int32_t turn = orient(o, x0, x1);
@@ -345,29 +391,50 @@ void add_shadow(FastState& st, const Point& o, uint32_t e) {
     st.shadows.push_back(Shadow{orient_form(o, x0), orient_form(o, x1), orient_form(x0, x1)});
 }
 
-// The pending points (original positions, into st.accepted) that edge
-// a_id -> next accepts, that is every c with can_insert 1.
+// can_insert step 2 for pending point p and edge a_id -> b_id; adds the
+// shadow of the edge that rejects p.
+Test crossing_test(FastState& st, uint32_t a_id, uint32_t b_id, const Point& p) {
+    const Point& a = st.vertex[a_id];
+    const Point& b = st.vertex[b_id];
+    const uint32_t ea = meeting_edge(st, a, p, a_id);
+    if (ea != NONE) {
+        add_shadow(st, a, ea);
+        return Test::MEETS;
+    }
+    const uint32_t eb = meeting_edge(st, p, b, b_id);
+    if (eb != NONE) {
+        add_shadow(st, b, eb);
+        return Test::MEETS;
+    }
+    return Test::CLEAR;
+}
+
+// The candidates of edge a_id -> next (into st.candidate_*): a set of pending
+// points that holds every point the edge accepts, each either tested
+// (CLEAR) or still to be tested against the polygon (UNTESTED); every point
+// outside the set fails can_insert.
 //
 // A closed triangle A, B, P of an accepted P meets the polygon's boundary only
 // in the segment A-B (its new edges meet no other edge, and a vertex inside it
 // would put the whole chain from B to A inside it, P outside the polygon).
 // Hence every pending point whose triangle holds a point Q is rejected, when
 // Q is another pending point, and also when A-Q or Q-B meets an edge of the
-// polygon that the test of that new edge does not exempt. The search skips
-// whole boxes of the k-d tree on these grounds, and the survivors are tested
-// exactly.
-void find_accepted(FastState& st, uint32_t a_id) {
+// polygon that the test of that new edge does not exempt (Q in a shadow). The
+// search skips whole boxes of the k-d tree on these grounds; what is left is
+// the staircase of the points whose triangles hold none of the others.
+void find_candidates(FastState& st, uint32_t a_id, bool test_all) {
     const uint32_t b_id = st.next[a_id];
     const Point a = st.vertex[a_id];
     const Point b = st.vertex[b_id];
-    st.accepted.clear();
-    st.stair.clear();
+    st.candidate_id.clear();
+    st.candidate_test.clear();
     st.shadows.clear();
     if (st.tree.nodes.empty() || st.tree.nodes[0].count == 0) return;
     // The edges next to A-B, seen from the far end.
     add_shadow(st, a, b_id);
     if (st.prev[a_id] != b_id) add_shadow(st, b, st.prev[a_id]);
 
+    std::set<StairPoint, ByAngleAtA> stair(ByAngleAtA{a});
     // h(X) = orient(B, A, X) > 0 on the inner side of the edge. A pending
     // point with h <= 0 is never accepted: on the line it fails step 1, beyond
     // it (while every pending point is strictly inside) it fails step 2; and
@@ -383,11 +450,32 @@ void find_accepted(FastState& st, uint32_t a_id) {
         const KdNode& node = st.tree.nodes[n];
         if (node.count == 0) continue;
         if (height.max_over(node) <= 0) continue;
+        // A box inside the region of points whose triangles hold a staircase
+        // point Q: angle at A and angle at B both at least Q's.
         bool covered = false;
-        for (const Step& s : st.stair) {
-            if (s.beyond_b.min_over(node) >= 0 && s.beyond_a.min_over(node) >= 0) {
-                covered = true;
-                break;
+        if (stair.size() <= 8) {
+            for (const StairPoint& q : stair) {
+                if (orient_form(b, q.p).min_over(node) >= 0 &&
+                    orient_form(q.p, a).min_over(node) >= 0) {
+                    covered = true;
+                    break;
+                }
+            }
+        } else if (height.min_over(node) > 0) {
+            // The corner with the smallest angle at A, and the staircase point
+            // with the largest angle not above it, which has the smallest
+            // angle at B of those.
+            const Point corners[4] = {{node.x0, node.y0}, {node.x1, node.y0},
+                                      {node.x0, node.y1}, {node.x1, node.y1}};
+            StairPoint lowest{corners[0], NONE, Test::UNTESTED};
+            for (int k = 1; k < 4; ++k) {
+                if (orient(a, lowest.p, corners[k]) > 0) lowest.p = corners[k];
+            }
+            auto it = stair.upper_bound(lowest);
+            if (it != stair.begin()) {
+                --it;
+                covered = orient_form(b, it->p).min_over(node) >= 0 &&
+                          orient_form(it->p, a).min_over(node) >= 0;
             }
         }
         if (covered) continue;
@@ -415,50 +503,41 @@ void find_accepted(FastState& st, uint32_t a_id) {
         }
         for (uint32_t s = node.lo; s < node.hi; ++s) {
             if (!st.tree.slot_live[s]) continue;
-            const Point p = st.tree.slot_point[s];
+            const StairPoint point{st.tree.slot_point[s], st.tree.slot_id[s], Test::UNTESTED};
+            const Point& p = point.p;
             if (orient(p, a, b) >= 0) continue;
-            bool blocked = false;
-            for (const Step& q : st.stair) {
-                if (orient(p, b, q.p) >= 0 && orient(a, p, q.p) >= 0) {
-                    blocked = true;
-                    break;
-                }
+            auto after = stair.upper_bound(point);
+            if (after != stair.begin()) {
+                // The staircase point with the largest angle at A not above
+                // p's has the smallest angle at B of those.
+                const Point& q = std::prev(after)->p;
+                if (orient(p, b, q) >= 0) continue;
             }
-            if (blocked) continue;
+            bool shadowed = false;
             for (const Shadow& q : st.shadows) {
                 if (q.holds(p)) {
-                    blocked = true;
+                    shadowed = true;
                     break;
                 }
             }
-            if (blocked) continue;
-            // Drop the staircase points whose triangles hold p.
-            size_t kept = 0;
-            for (size_t i = 0; i < st.stair.size(); ++i) {
-                const Point& q = st.stair[i].p;
-                if (orient(q, b, p) >= 0 && orient(a, q, p) >= 0) continue;
-                st.stair[kept++] = st.stair[i];
+            if (shadowed) continue;
+            // Drop the staircase points whose triangles hold p: from the first
+            // with an angle at A not below p's, while their angle at B is not
+            // below p's.
+            auto first = stair.lower_bound(point);
+            auto last = first;
+            while (last != stair.end() && orient(last->p, b, p) >= 0) ++last;
+            auto at = stair.erase(first, last);
+            auto placed = stair.insert(at, point);
+            if (test_all || stair.size() <= EAGER_STAIR) {
+                placed->test = crossing_test(st, a_id, b_id, p);
             }
-            st.stair.resize(kept);
-            bool clear = true;
-            const uint32_t ea = meeting_edge(st, a, p, a_id);
-            if (ea != NONE) {
-                clear = false;
-                add_shadow(st, a, ea);
-            } else {
-                const uint32_t eb = meeting_edge(st, p, b, b_id);
-                if (eb != NONE) {
-                    clear = false;
-                    add_shadow(st, b, eb);
-                }
-            }
-            st.stair.push_back(
-                Step{st.tree.slot_id[s], p, orient_form(b, p), orient_form(p, a), clear});
         }
     }
-
-    for (const Step& s : st.stair) {
-        if (s.clear) st.accepted.push_back(s.id);
+    for (const StairPoint& q : stair) {
+        if (q.test == Test::MEETS) continue;
+        st.candidate_id.push_back(q.id);
+        st.candidate_test.push_back(q.test);
     }
 }
 
@@ -482,6 +561,48 @@ void rebuild_arrays(FastState& st, uint32_t* edge_pool, uint32_t edge_count, uin
     remaining = kept;
 }
 
+void drop_candidate(FastState& st, uint32_t m) {
+    const size_t last = st.candidate_id.size() - 1;
+    st.candidate_id[m] = st.candidate_id[last];
+    st.candidate_rank[m] = st.candidate_rank[last];
+    st.candidate_test[m] = st.candidate_test[last];
+    st.candidate_id.pop_back();
+    st.candidate_rank.pop_back();
+    st.candidate_test.pop_back();
+}
+
+// The point draws of one candidate edge: the original position of the point
+// that the reference's draws would insert, or NONE when every point is drawn
+// and rejected. Consumes exactly the reference's generator values.
+uint32_t draw_point(FastState& st, uint32_t a_id, uint32_t live) {
+    const uint32_t b_id = st.next[a_id];
+    uint32_t failures = 0;
+    for (;;) {
+        if (st.candidate_id.empty()) {
+            rng_skip(uint64_t{2} * live);
+            return NONE;
+        }
+        const uint32_t m = play_point_draws(live, st.candidate_rank.data(),
+                                            static_cast<uint32_t>(st.candidate_id.size()));
+        const uint32_t id = st.candidate_id[m];
+        if (st.candidate_test[m] == Test::UNTESTED) {
+            st.candidate_test[m] = crossing_test(st, a_id, b_id, st.pending[id]);
+        }
+        if (st.candidate_test[m] == Test::CLEAR) return id;
+        // Drawn and rejected: it leaves the pool like any other.
+        drop_candidate(st, m);
+        if (++failures == LAZY_FAILURES) {
+            for (size_t k = st.candidate_id.size(); k-- > 0;) {
+                if (st.candidate_test[k] == Test::UNTESTED) {
+                    st.candidate_test[k] =
+                        crossing_test(st, a_id, b_id, st.pending[st.candidate_id[k]]);
+                }
+                if (st.candidate_test[k] == Test::MEETS) drop_candidate(st, static_cast<uint32_t>(k));
+            }
+        }
+    }
+}
+
 int32_t run_fast(uint32_t* edge_pool, uint32_t& edge_count, uint32_t& remaining, Point* points,
                  uint32_t& vertex_count, Point* polygon, std::vector<uint32_t>* trace) {
     if (remaining == 0) return 0;
@@ -497,13 +618,14 @@ int32_t run_fast(uint32_t* edge_pool, uint32_t& edge_count, uint32_t& remaining,
         st.next[i] = (i + 1) % v0;
         st.prev[i] = (i + v0 - 1) % v0;
     }
-    st.first_pending_vertex = v0;
     st.pending.assign(points, points + r0);
     st.live.init(r0);
     st.tree.init(points, r0);
     st.grid.init(polygon, v0, total);
     st.seen.assign(total, 0);
-    for (uint32_t i = 0; i < v0; ++i) st.grid.add(i, st.vertex[i], st.vertex[st.next[i]]);
+    for (uint32_t i = 0; i < v0; ++i) {
+        st.grid.add(i, st.next[i], st.vertex[i], st.vertex[st.next[i]]);
+    }
 
     uint32_t pending_count = r0;
     uint32_t edges = edge_count;
@@ -512,27 +634,24 @@ int32_t run_fast(uint32_t* edge_pool, uint32_t& edge_count, uint32_t& remaining,
         // One step of insert_one_point.
         uint32_t a_id = 0;
         uint32_t chosen = NONE;
-        for (;;) {
-            if (edges == 0) break;
+        while (chosen == NONE && edges != 0) {
             const uint32_t pool_live = edges;
             a_id = pool_draw(edge_pool, edges);
-            find_accepted(st, a_id);
-            const auto k = static_cast<uint32_t>(st.accepted.size());
+            // A traced run tests every candidate, so that the trace holds the
+            // accepted set itself.
+            find_candidates(st, a_id, trace != nullptr);
+            const auto k = static_cast<uint32_t>(st.candidate_id.size());
+            st.candidate_rank.resize(k);
+            for (uint32_t m = 0; m < k; ++m) {
+                st.candidate_rank[m] = st.live.below(st.candidate_id[m]);
+            }
             if (trace != nullptr) {
                 trace->push_back(pool_live);
                 trace->push_back(pending_count);
                 trace->push_back(k);
+                trace->insert(trace->end(), st.candidate_rank.begin(), st.candidate_rank.end());
             }
-            if (k == 0) {
-                // Every pending point is drawn and rejected.
-                rng_skip(uint64_t{2} * pending_count);
-                continue;
-            }
-            st.ranks.resize(k);
-            for (uint32_t m = 0; m < k; ++m) st.ranks[m] = st.live.below(st.accepted[m]);
-            if (trace != nullptr) trace->insert(trace->end(), st.ranks.begin(), st.ranks.end());
-            chosen = st.accepted[play_point_draws(pending_count, st.ranks.data(), k)];
-            break;
+            chosen = draw_point(st, a_id, pending_count);
         }
         if (chosen == NONE) {
             result = -1;
@@ -547,8 +666,8 @@ int32_t run_fast(uint32_t* edge_pool, uint32_t& edge_count, uint32_t& remaining,
         st.prev[w] = a_id;
         st.next[w] = b_id;
         st.prev[b_id] = w;
-        st.grid.add(a_id, st.vertex[a_id], st.vertex[w]);
-        st.grid.add(w, st.vertex[w], st.vertex[b_id]);
+        st.grid.add(a_id, w, st.vertex[a_id], st.vertex[w]);
+        st.grid.add(w, b_id, st.vertex[w], st.vertex[b_id]);
         st.tree.remove(chosen);
         st.live.remove(chosen);
         --pending_count;
@@ -564,35 +683,40 @@ int32_t run_fast(uint32_t* edge_pool, uint32_t& edge_count, uint32_t& remaining,
 
 }  // namespace
 
-uint32_t play_point_draws(uint32_t live, uint32_t* ranks, uint32_t k) {
+uint32_t play_point_draws(uint32_t& live, uint32_t* ranks, uint32_t k) {
     uint32_t state = rng_state;
+    uint32_t count = live;
     if (k == 1) {
         uint32_t rank = ranks[0];
         for (;;) {
             const uint32_t r1 = ((state * LCG_MUL + LCG_ADD) >> 16) & 0x7FFFu;
             state = state * LCG_MUL2 + LCG_ADD2;
             const uint32_t r2 = (state >> 16) & 0x7FFFu;
-            const uint32_t i = (r1 * r2) % live;
+            const uint32_t i = (r1 * r2) % count;
+            --count;
             if (i == rank) break;
             rank -= i < rank ? 1u : 0u;
-            --live;
         }
         rng_state = state;
+        live = count;
         return 0;
     }
     for (;;) {
         const uint32_t r1 = ((state * LCG_MUL + LCG_ADD) >> 16) & 0x7FFFu;
         state = state * LCG_MUL2 + LCG_ADD2;
         const uint32_t r2 = (state >> 16) & 0x7FFFu;
-        const uint32_t i = (r1 * r2) % live;
+        const uint32_t i = (r1 * r2) % count;
+        --count;
+        uint32_t hit = NONE;
         for (uint32_t m = 0; m < k; ++m) {
-            if (ranks[m] == i) {
-                rng_state = state;
-                return m;
-            }
+            if (ranks[m] == i) hit = m;
+            ranks[m] -= ranks[m] > i ? 1u : 0u;
         }
-        for (uint32_t m = 0; m < k; ++m) ranks[m] -= ranks[m] > i ? 1u : 0u;
-        --live;
+        if (hit != NONE) {
+            rng_state = state;
+            live = count;
+            return hit;
+        }
     }
 }
 
@@ -619,7 +743,7 @@ uint64_t replay_draws(const std::vector<uint32_t>& draw_trace) {
     size_t at = 0;
     while (at + 3 <= draw_trace.size()) {
         const uint32_t pool_live = draw_trace[at];
-        const uint32_t pending_count = draw_trace[at + 1];
+        uint32_t pending_count = draw_trace[at + 1];
         const uint32_t k = draw_trace[at + 2];
         at += 3;
         const auto r1 = static_cast<uint32_t>(rng_next());

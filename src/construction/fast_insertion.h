@@ -45,10 +45,12 @@ namespace gridpoly {
 // left it; returns a checksum of the drawn positions.
 uint64_t replay_draws(const std::vector<uint32_t>& draw_trace);
 
-// Plays the point draws of one candidate edge: live is the point pool's count
-// (the pending count), ranks[0..k-1] (k >= 1, distinct, below live) the
-// positions of the accepted points. Draws (two generator values each) until a
-// draw hits one of them and returns its m in 0..k-1. ranks is overwritten.
-uint32_t play_point_draws(uint32_t live, uint32_t* ranks, uint32_t k);
+// Plays point draws of one candidate edge: live is the point pool's live
+// count, ranks[0..k-1] (k >= 1, distinct, below live) the pool positions of
+// the points of interest. Draws (two generator values each, as pool_draw)
+// until a draw hits one of them and returns its m in 0..k-1. On return live
+// has dropped by the number of draws and the other ranks are their positions
+// in the pool that is left; ranks[m] is of no account.
+uint32_t play_point_draws(uint32_t& live, uint32_t* ranks, uint32_t k);
 
 }  // namespace gridpoly

@@ -272,8 +272,17 @@ TEST(FastInsertion, PlayPointDrawsAgreesWithThePool) {
         } while (!member[drawn]);
         const uint32_t want_state = rng_state;
         rng_seed(seed);
-        const uint32_t m = play_point_draws(live, ranks.data(), static_cast<uint32_t>(ranks.size()));
+        uint32_t pool_live = live;
+        const uint32_t m =
+            play_point_draws(pool_live, ranks.data(), static_cast<uint32_t>(ranks.size()));
         EXPECT_EQ(original[m], drawn) << "seed " << seed;
+        EXPECT_EQ(pool_live, count) << "seed " << seed;
+        // The other ranks are their positions in the pool that is left.
+        for (uint32_t j = 0; j < ranks.size(); ++j) {
+            if (j == m) continue;
+            ASSERT_LT(ranks[j], count);
+            EXPECT_EQ(pool[ranks[j]], original[j]) << "seed " << seed;
+        }
         EXPECT_EQ(rng_state, want_state) << "seed " << seed;
     }
 }
