@@ -1,6 +1,7 @@
 #include "construction/fast_insertion.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <iterator>
 #include <new>
 #include <set>
@@ -18,12 +19,6 @@ constexpr uint32_t LCG_ADD = 2531011u;
 constexpr uint32_t LCG_MUL2 = LCG_MUL * LCG_MUL;
 constexpr uint32_t LCG_ADD2 = LCG_MUL * LCG_ADD + LCG_ADD;
 constexpr uint32_t NONE = 0xFFFFFFFFu;
-
-int64_t floor_div(int64_t a, int64_t b) {  // b > 0
-    return a >= 0 ? a / b : -((-a + b - 1) / b);
-}
-
-int64_t ceil_div(int64_t a, int64_t b) { return -floor_div(-a, b); }
 
 // Counts of live pending points by original position, for their ranks.
 struct Fenwick {
@@ -183,6 +178,9 @@ struct StairPoint {
     Point p;
     uint32_t id;  // original pending position
     mutable Test test;
+    // The points X whose closed triangles hold p: both forms >= 0.
+    Linear beyond_b;  // orient(B, p, X)
+    Linear beyond_a;  // orient(p, A, X)
 };
 
 // Staircase order: by the angle at A from the ray A->B, for points on the
@@ -275,26 +273,39 @@ struct EdgeGrid {
         const int64_t qx = int64_t{q.x} - ox, qy = int64_t{q.y} - oy;
         const int64_t dx = qx - px, dy = qy - py;
         const int64_t xmin = std::min(px, qx), xmax = std::max(px, qx);
-        const int64_t ymin = std::min(py, qy), ymax = std::max(py, qy);
         const int64_t r_first = py / side, r_last = qy / side;
-        const int64_t r_step = r_first <= r_last ? 1 : -1;
+        const int64_t r_step = dy >= 0 ? 1 : -1;
         const bool rightward = dx >= 0;
+        // The segment's x at height y, rounded down and up: dx (y - py) / dy
+        // stays below 2^30 in magnitude on every grid the tool accepts.
+        const auto den = static_cast<int32_t>(dy >= 0 ? dy : -dy);
+        const auto x_at = [&](int64_t y, int64_t& lo, int64_t& hi) {
+            auto num = static_cast<int32_t>(dx * (y - py));
+            if (dy < 0) num = -num;
+            int32_t quotient = num / den;
+            const int32_t rest = num - quotient * den;
+            if (rest < 0) --quotient;
+            lo = px + quotient;
+            hi = lo + (rest != 0 ? 1 : 0);
+        };
+        // Where the segment enters the current band: its x range there.
+        int64_t in_lo = px, in_hi = px;
         for (int64_t r = r_first;; r += r_step) {
             int64_t a, b;
             if (dy == 0) {
                 a = xmin;
                 b = xmax;
             } else {
-                // x along the segment at the band's two y limits.
-                const int64_t ylo = std::max(ymin, r * side);
-                const int64_t yhi = std::min(ymax, r * side + side);
-                const int64_t nlo = dx * (ylo - py), nhi = dx * (yhi - py);
-                const int64_t d = dy > 0 ? dy : -dy;
-                const int64_t slo = dy > 0 ? nlo : -nlo, shi = dy > 0 ? nhi : -nhi;
-                a = px + std::min(floor_div(slo, d), floor_div(shi, d));
-                b = px + std::max(ceil_div(slo, d), ceil_div(shi, d));
-                a = std::max(a, xmin);
-                b = std::min(b, xmax);
+                int64_t out_lo = qx, out_hi = qx;
+                if (r != r_last) {
+                    x_at(dy > 0 ? r * side + side : r * side, out_lo, out_hi);
+                    out_lo = std::max(out_lo, xmin);
+                    out_hi = std::min(out_hi, xmax);
+                }
+                a = std::min(in_lo, out_lo);
+                b = std::max(in_hi, out_hi);
+                in_lo = out_lo;
+                in_hi = out_hi;
             }
             const int64_t c0 = a / side, c1 = std::min(b / side, columns - 1);
             if (rightward) {
@@ -357,7 +368,8 @@ struct FastState {
 // The first edge found of the polygon that meets the closed segment p-q and
 // neither starts nor ends at vertex skip (can_insert step 2 for one new
 // edge), or NONE.
-uint32_t meeting_edge(FastState& st, const Point& p, const Point& q, uint32_t skip) {
+uint32_t meeting_edge(FastState& st, const Point& p, const Point& q, uint32_t skip,
+                      uint32_t skip_too = NONE) {
     if (++st.query == 0) {
         std::fill(st.seen.begin(), st.seen.end(), 0u);
         st.query = 1;
@@ -367,6 +379,7 @@ uint32_t meeting_edge(FastState& st, const Point& p, const Point& q, uint32_t sk
     st.grid.for_each_bucket(p, q, [&](size_t k) {
         for (const GridEdge& e : st.grid.buckets[k]) {
             if (e.start == skip || e.end == skip) continue;
+            if (e.start == skip_too || e.end == skip_too) continue;
             // An edge in several buckets is tested once.
             if (st.seen[e.start] == query) continue;
             st.seen[e.start] = query;
@@ -380,15 +393,67 @@ uint32_t meeting_edge(FastState& st, const Point& p, const Point& q, uint32_t sk
     return met;
 }
 
-// Adds the shadow of edge e seen from o, unless o lies on the edge's line.
-void add_shadow(FastState& st, const Point& o, uint32_t e) {
+// Adds the shadow of edge e seen from o, one end of the edge a -> b under
+// test (the other end is far), unless o lies on e's line. The shadow only
+// ever judges points on the inner side H of a -> b; when its cone holds a
+// ray of the line a-b and one of its sides lies outside H, the constraint of
+// that side follows from lying in H and the other constraints, and is left
+// out, so that boxes across the line a-b are covered too.
+void add_shadow(FastState& st, const Point& a, const Point& b, bool from_a, uint32_t e) {
     if (st.shadows.size() >= MAX_SHADOWS) return;
+    const Point& o = from_a ? a : b;
+    const Point& far = from_a ? b : a;
     Point x0 = st.vertex[e];
     Point x1 = st.vertex[st.next[e]];
     const int32_t turn = orient(o, x0, x1);
     if (turn == 0) return;
     if (turn < 0) std::swap(x0, x1);
-    st.shadows.push_back(Shadow{orient_form(o, x0), orient_form(o, x1), orient_form(x0, x1)});
+    Shadow shadow{orient_form(o, x0), orient_form(o, x1), orient_form(x0, x1)};
+    const bool x0_inner = orient(b, a, x0) > 0;
+    const bool x1_inner = orient(b, a, x1) > 0;
+    if (!x0_inner && !x1_inner) return;  // the cone misses H
+    if (x0_inner != x1_inner) {
+        // The line's two rays from o: towards far and away from it.
+        const int64_t tx = far.x, ty = far.y;
+        const int64_t ux = 2 * int64_t{o.x} - far.x, uy = 2 * int64_t{o.y} - far.y;
+        const bool holds_ray =
+            (shadow.left_of_first.at(tx, ty) >= 0 && shadow.right_of_second.at(tx, ty) <= 0) ||
+            (shadow.left_of_first.at(ux, uy) >= 0 && shadow.right_of_second.at(ux, uy) <= 0);
+        if (holds_ray) {
+            if (x0_inner) {
+                shadow.right_of_second = Linear{0, 0, 0};
+            } else {
+                shadow.left_of_first = Linear{0, 0, 0};
+            }
+        }
+    }
+    st.shadows.push_back(shadow);
+}
+
+// At an end o of the edge a -> b where the polygon does not turn inward, the
+// points near the edge's line beyond o are inside; the first edge found on
+// that line beyond o (within a few buckets, incident to neither end) shadows
+// them, seen from the other end.
+void add_ray_shadow(FastState& st, uint32_t a_id, uint32_t b_id, bool beyond_b) {
+    const Point a = st.vertex[a_id];
+    const Point b = st.vertex[b_id];
+    const Point& o = beyond_b ? b : a;
+    const Point& far = beyond_b ? a : b;
+    const int64_t dx = int64_t{o.x} - far.x, dy = int64_t{o.y} - far.y;
+    const int64_t reach = st.grid.side * 8;
+    int64_t t = std::max<int64_t>(1, reach / std::max(std::abs(dx), std::abs(dy)));
+    // Stay within the grid's box.
+    const int64_t x_lo = st.grid.ox, y_lo = st.grid.oy;
+    const int64_t x_hi = st.grid.ox + st.grid.columns * st.grid.side - 1;
+    const int64_t y_hi = st.grid.oy + st.grid.rows * st.grid.side - 1;
+    if (dx > 0) t = std::min(t, (x_hi - o.x) / dx);
+    if (dx < 0) t = std::min(t, (o.x - x_lo) / -dx);
+    if (dy > 0) t = std::min(t, (y_hi - o.y) / dy);
+    if (dy < 0) t = std::min(t, (o.y - y_lo) / -dy);
+    if (t <= 0) return;
+    const Point end{static_cast<int32_t>(o.x + t * dx), static_cast<int32_t>(o.y + t * dy)};
+    const uint32_t e = meeting_edge(st, o, end, a_id, b_id);
+    if (e != NONE) add_shadow(st, a, b, beyond_b, e);
 }
 
 // can_insert step 2 for pending point p and edge a_id -> b_id; adds the
@@ -398,12 +463,12 @@ Test crossing_test(FastState& st, uint32_t a_id, uint32_t b_id, const Point& p) 
     const Point& b = st.vertex[b_id];
     const uint32_t ea = meeting_edge(st, a, p, a_id);
     if (ea != NONE) {
-        add_shadow(st, a, ea);
+        add_shadow(st, a, b, true, ea);
         return Test::MEETS;
     }
     const uint32_t eb = meeting_edge(st, p, b, b_id);
     if (eb != NONE) {
-        add_shadow(st, b, eb);
+        add_shadow(st, a, b, false, eb);
         return Test::MEETS;
     }
     return Test::CLEAR;
@@ -431,8 +496,12 @@ void find_candidates(FastState& st, uint32_t a_id, bool test_all) {
     st.shadows.clear();
     if (st.tree.nodes.empty() || st.tree.nodes[0].count == 0) return;
     // The edges next to A-B, seen from the far end.
-    add_shadow(st, a, b_id);
-    if (st.prev[a_id] != b_id) add_shadow(st, b, st.prev[a_id]);
+    const uint32_t c_id = st.next[b_id];
+    const uint32_t z_id = st.prev[a_id];
+    add_shadow(st, a, b, true, b_id);
+    if (z_id != b_id) add_shadow(st, a, b, false, z_id);
+    if (orient(a, b, st.vertex[c_id]) >= 0) add_ray_shadow(st, a_id, b_id, true);
+    if (orient(st.vertex[z_id], a, b) >= 0) add_ray_shadow(st, a_id, b_id, false);
 
     std::set<StairPoint, ByAngleAtA> stair(ByAngleAtA{a});
     // h(X) = orient(B, A, X) > 0 on the inner side of the edge. A pending
@@ -455,8 +524,7 @@ void find_candidates(FastState& st, uint32_t a_id, bool test_all) {
         bool covered = false;
         if (stair.size() <= 8) {
             for (const StairPoint& q : stair) {
-                if (orient_form(b, q.p).min_over(node) >= 0 &&
-                    orient_form(q.p, a).min_over(node) >= 0) {
+                if (q.beyond_b.min_over(node) >= 0 && q.beyond_a.min_over(node) >= 0) {
                     covered = true;
                     break;
                 }
@@ -467,15 +535,14 @@ void find_candidates(FastState& st, uint32_t a_id, bool test_all) {
             // angle at B of those.
             const Point corners[4] = {{node.x0, node.y0}, {node.x1, node.y0},
                                       {node.x0, node.y1}, {node.x1, node.y1}};
-            StairPoint lowest{corners[0], NONE, Test::UNTESTED};
+            StairPoint lowest{corners[0], NONE, Test::UNTESTED, {}, {}};
             for (int k = 1; k < 4; ++k) {
                 if (orient(a, lowest.p, corners[k]) > 0) lowest.p = corners[k];
             }
             auto it = stair.upper_bound(lowest);
             if (it != stair.begin()) {
                 --it;
-                covered = orient_form(b, it->p).min_over(node) >= 0 &&
-                          orient_form(it->p, a).min_over(node) >= 0;
+                covered = it->beyond_b.min_over(node) >= 0 && it->beyond_a.min_over(node) >= 0;
             }
         }
         if (covered) continue;
@@ -503,9 +570,9 @@ void find_candidates(FastState& st, uint32_t a_id, bool test_all) {
         }
         for (uint32_t s = node.lo; s < node.hi; ++s) {
             if (!st.tree.slot_live[s]) continue;
-            const StairPoint point{st.tree.slot_point[s], st.tree.slot_id[s], Test::UNTESTED};
-            const Point& p = point.p;
+            const Point p = st.tree.slot_point[s];
             if (orient(p, a, b) >= 0) continue;
+            const StairPoint point{p, st.tree.slot_id[s], Test::UNTESTED, {}, {}};
             auto after = stair.upper_bound(point);
             if (after != stair.begin()) {
                 // The staircase point with the largest angle at A not above
@@ -528,7 +595,8 @@ void find_candidates(FastState& st, uint32_t a_id, bool test_all) {
             auto last = first;
             while (last != stair.end() && orient(last->p, b, p) >= 0) ++last;
             auto at = stair.erase(first, last);
-            auto placed = stair.insert(at, point);
+            auto placed = stair.insert(
+                at, StairPoint{p, point.id, Test::UNTESTED, orient_form(b, p), orient_form(p, a)});
             if (test_all || stair.size() <= EAGER_STAIR) {
                 placed->test = crossing_test(st, a_id, b_id, p);
             }
