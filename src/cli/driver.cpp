@@ -9,7 +9,7 @@
 #include "cli/messages.h"
 #include "cli/options.h"
 #include "construction/convex_hull.h"
-#include "construction/point_insertion.h"
+#include "construction/fast_insertion.h"
 #include "construction/random_source.h"
 #include "gridpoly/gridpoly.h"
 #include "image/raster.h"
@@ -118,8 +118,8 @@ Polygon build_polygon(uint32_t seed, int32_t nedges, int32_t xmax, int32_t ymax)
     uint32_t vertex_count = h;
     uint32_t edge_count = h;
     pool_fill(edge_pool.get(), h);
-    const int32_t inserted = insert_all_points(edge_pool.get(), edge_count, remaining,
-                                               points.get(), vertex_count, polygon.get());
+    const int32_t inserted = fast_insert_all_points(edge_pool.get(), edge_count, remaining,
+                                                    points.get(), vertex_count, polygon.get());
     if (inserted == -2) return result;
     edge_pool.reset();
 

@@ -14,6 +14,20 @@ int32_t rng_next() {
     return static_cast<int32_t>((rng_state >> 16) & 0x7FFFu);
 }
 
+void rng_skip(uint64_t steps) {
+    // x -> m x + a composed with itself: (m, a) -> (m * m, m * a + a), all mod 2^32.
+    uint32_t multiplier = 214013u;
+    uint32_t increment = 2531011u;
+    uint32_t state = rng_state;
+    while (steps != 0) {
+        if ((steps & 1u) != 0) state = state * multiplier + increment;
+        increment = multiplier * increment + increment;
+        multiplier *= multiplier;
+        steps >>= 1;
+    }
+    rng_state = state;
+}
+
 void pool_fill(uint32_t* values, uint32_t n) {
     for (uint32_t k = 0; k < n; ++k) values[k] = k;
 }

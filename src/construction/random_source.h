@@ -17,6 +17,10 @@ void rng_seed(uint32_t seed);
 // the new state: a value from 0 to 32767.
 int32_t rng_next();
 
+// Advances the state by steps generator steps at once, as if rng_next had been
+// called steps times (the values are not produced): O(log steps) time.
+void rng_skip(uint64_t steps);
+
 // Writes 0, 1, ..., n - 1 into values[0..n-1]; the caller sets the live count
 // to n with it.
 void pool_fill(uint32_t* values, uint32_t n);

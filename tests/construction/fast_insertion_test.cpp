@@ -1,0 +1,328 @@
+#include "construction/fast_insertion.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "construction/convex_hull.h"
+#include "construction/point_insertion.h"
+#include "construction/random_source.h"
+#include "support/polygon_check.h"
+
+namespace gridpoly {
+namespace {
+
+// Everything the insertion phase reads and leaves behind.
+struct PhaseState {
+    std::vector<Point> points;
+    std::vector<Point> polygon;
+    std::vector<uint32_t> edge_pool;
+    uint32_t remaining = 0;
+    uint32_t vertex_count = 0;
+    uint32_t edge_count = 0;
+    uint32_t rng = 0;
+    int32_t result = 0;
+};
+
+// The state of a run after random_points and convex_hull, as the driver sets
+// it up; false when the points all lie on one line.
+bool prepare(uint32_t seed, int32_t nedges, int32_t xmax, int32_t ymax, PhaseState& state) {
+    const auto n = static_cast<uint32_t>(nedges);
+    state.points.assign(n, Point{0, 0});
+    state.polygon.assign(n, Point{0, 0});
+    state.edge_pool.assign(n, 0);
+    rng_seed(seed);
+    if (random_points(state.points.data(), nedges, xmax, ymax) != 0) return false;
+    if (all_on_one_line(state.points.data(), n)) return false;
+    state.remaining = n;
+    const uint32_t h = convex_hull(state.points.data(), state.remaining, state.polygon.data());
+    state.vertex_count = h;
+    state.edge_count = h;
+    pool_fill(state.edge_pool.data(), h);
+    state.rng = rng_state;
+    return true;
+}
+
+PhaseState run_phase(PhaseState state, bool fast) {
+    rng_state = state.rng;
+    state.result = fast ? fast_insert_all_points(state.edge_pool.data(), state.edge_count,
+                                                 state.remaining, state.points.data(),
+                                                 state.vertex_count, state.polygon.data())
+                        : insert_all_points(state.edge_pool.data(), state.edge_count,
+                                            state.remaining, state.points.data(),
+                                            state.vertex_count, state.polygon.data());
+    state.rng = rng_state;
+    return state;
+}
+
+// Byte for byte: the counts, the generator, the polygon, the pending points
+// in their order and the live edge pool entries.
+void expect_same(const PhaseState& want, const PhaseState& got) {
+    ASSERT_EQ(want.result, got.result);
+    ASSERT_EQ(want.rng, got.rng);
+    ASSERT_EQ(want.vertex_count, got.vertex_count);
+    ASSERT_EQ(want.remaining, got.remaining);
+    ASSERT_EQ(want.edge_count, got.edge_count);
+    for (uint32_t i = 0; i < want.vertex_count; ++i) {
+        ASSERT_EQ(want.polygon[i], got.polygon[i]) << "vertex " << i;
+    }
+    for (uint32_t k = 0; k < want.remaining; ++k) {
+        ASSERT_EQ(want.points[k], got.points[k]) << "pending point " << k;
+    }
+    for (uint32_t e = 0; e < want.edge_count; ++e) {
+        ASSERT_EQ(want.edge_pool[e], got.edge_pool[e]) << "edge pool entry " << e;
+    }
+}
+
+// A spread of seeds from one row number, fixed so that failures reproduce.
+uint32_t seed_of(uint32_t first, uint32_t k) { return first + k * 2654435761u; }
+
+struct SweepRow {
+    const char* name;
+    int32_t xmax;
+    int32_t ymax;
+    int32_t nedges_min;
+    int32_t nedges_max;
+    uint32_t seeds;
+    uint32_t first_seed;
+    bool expect_nonconvergence;
+};
+
+void PrintTo(const SweepRow& row, std::ostream* os) { *os << row.name; }
+
+class FastInsertionSweep : public ::testing::TestWithParam<SweepRow> {};
+
+// The fast phase against the reference on many seeds: small grids where
+// points on one line and nonconvergence are common, the default grid, and
+// larger grids with a few hundred vertices.
+TEST_P(FastInsertionSweep, MatchesReferenceByteForByte) {
+    const SweepRow& row = GetParam();
+    const int64_t cells = int64_t{row.xmax} * row.ymax;
+    uint32_t compared = 0;
+    uint32_t nonconvergent = 0;
+    for (uint32_t k = 0; k < row.seeds; ++k) {
+        const uint32_t seed = seed_of(row.first_seed, k);
+        const auto span = static_cast<uint32_t>(row.nedges_max - row.nedges_min + 1);
+        int64_t nedges = row.nedges_min + static_cast<int32_t>((seed >> 7) % span);
+        if (nedges > cells) nedges = cells;
+        PhaseState start;
+        if (!prepare(seed, static_cast<int32_t>(nedges), row.xmax, row.ymax, start)) continue;
+        SCOPED_TRACE("seed " + std::to_string(seed) + ", nedges " + std::to_string(nedges));
+        const PhaseState want = run_phase(start, false);
+        const PhaseState got = run_phase(start, true);
+        expect_same(want, got);
+        if (::testing::Test::HasFatalFailure()) return;
+        ++compared;
+        if (want.result == -1) ++nonconvergent;
+    }
+    EXPECT_GE(compared, row.seeds * 3 / 4);
+    if (row.expect_nonconvergence) {
+        EXPECT_GT(nonconvergent, 0u);
+        EXPECT_LT(nonconvergent, compared);
+    }
+}
+
+const SweepRow SWEEP_ROWS[] = {
+    // Tiny grids: many points on one line through the anchor, on edges' lines.
+    {"Grid3x3", 3, 3, 3, 9, 400, 11, false},
+    {"Grid4x4", 4, 4, 3, 16, 400, 12, false},
+    {"Grid5x7", 5, 7, 3, 35, 400, 13, true},
+    {"Grid8x8", 8, 8, 3, 64, 400, 14, true},
+    {"Grid2x30", 2, 30, 3, 40, 200, 15, false},
+    {"Grid12x9", 12, 9, 10, 108, 300, 16, true},
+    {"Grid16x16", 16, 16, 10, 256, 300, 17, true},
+    {"Grid40x6", 40, 6, 10, 200, 200, 18, true},
+    // The default grid with the default vertex counts, and more.
+    {"Default", 256, 256, 3, 99, 1200, 19, true},
+    {"DefaultLarger", 256, 256, 100, 300, 120, 20, true},
+    {"Grid64x64", 64, 64, 50, 300, 120, 21, true},
+    // Larger grids.
+    {"Grid1000x30", 1000, 30, 50, 250, 80, 22, true},
+    {"Grid4096", 4096, 4096, 100, 300, 60, 23, true},
+    {"Grid32768", 32768, 32767, 100, 300, 60, 24, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Rows, FastInsertionSweep, ::testing::ValuesIn(SWEEP_ROWS),
+                         [](const ::testing::TestParamInfo<SweepRow>& param_info) {
+                             return std::string(param_info.param.name);
+                         });
+
+// The spec's example square: (2,5) is the only point that edge 0 accepts.
+TEST(FastInsertion, SquareWithTwoPendingPointsMatchesReference) {
+    for (uint32_t seed = 0; seed < 200; ++seed) {
+        PhaseState start;
+        start.polygon = {{0, 0}, {0, 10}, {10, 10}, {10, 0}, {0, 0}, {0, 0}};
+        start.points = {{5, 5}, {2, 5}, {0, 0}, {0, 0}, {0, 0}, {0, 0}};
+        start.edge_pool = {0, 1, 2, 3, 0, 0};
+        start.remaining = 2;
+        start.vertex_count = 4;
+        start.edge_count = 4;
+        start.rng = seed;
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        expect_same(run_phase(start, false), run_phase(start, true));
+        if (::testing::Test::HasFatalFailure()) return;
+    }
+}
+
+// With nothing pending the phase does nothing and draws nothing.
+TEST(FastInsertion, NothingPendingLeavesEverything) {
+    PhaseState start;
+    start.polygon = {{0, 0}, {0, 10}, {10, 0}};
+    start.points = {{0, 0}, {0, 0}, {0, 0}};
+    start.edge_pool = {0, 1, 2};
+    start.vertex_count = 3;
+    start.edge_count = 3;
+    start.rng = 12345;
+    const PhaseState got = run_phase(start, true);
+    EXPECT_EQ(got.result, 0);
+    EXPECT_EQ(got.rng, 12345u);
+    expect_same(run_phase(start, false), got);
+}
+
+// Three pending points close together in a small triangle, with many
+// candidates on the lines of edges, from many generator states.
+TEST(FastInsertion, CrowdedTriangleMatchesReference) {
+    for (uint32_t seed = 0; seed < 50; ++seed) {
+        PhaseState start;
+        // The triangle (0,0), (0,4), (4,0) with (1,1), (2,1) and (1,2) inside.
+        start.polygon = {{0, 0}, {0, 4}, {4, 0}, {0, 0}, {0, 0}, {0, 0}};
+        start.points = {{1, 1}, {2, 1}, {1, 2}, {0, 0}, {0, 0}, {0, 0}};
+        start.edge_pool = {0, 1, 2, 0, 0, 0};
+        start.remaining = 3;
+        start.vertex_count = 3;
+        start.edge_count = 3;
+        start.rng = seed * 7919u;
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        expect_same(run_phase(start, false), run_phase(start, true));
+        if (::testing::Test::HasFatalFailure()) return;
+    }
+}
+
+// Larger runs than the reference can afford in a test: the result is a
+// simple clockwise polygon, and every point left over lies strictly inside.
+TEST(FastInsertion, LargeRunsGiveSimplePolygons) {
+    struct Row {
+        int32_t nedges, xmax, ymax;
+        uint32_t seed;
+    };
+    const Row rows[] = {{1500, 4096, 4096, 5}, {2000, 300, 200, 6}, {2500, 32768, 32767, 7}};
+    for (const Row& row : rows) {
+        PhaseState start;
+        ASSERT_TRUE(prepare(row.seed, row.nedges, row.xmax, row.ymax, start));
+        const PhaseState got = run_phase(start, true);
+        ASSERT_TRUE(got.result == 0 || got.result == -1);
+        EXPECT_EQ(got.vertex_count + got.remaining, static_cast<uint32_t>(row.nedges));
+        const std::vector<Point> polygon(got.polygon.begin(),
+                                         got.polygon.begin() + got.vertex_count);
+        EXPECT_EQ(testing::simplicity_fault(polygon), "");
+        EXPECT_LT(testing::doubled_area(polygon), 0);
+        for (uint32_t k = 0; k < got.remaining; ++k) {
+            EXPECT_EQ(testing::point_location(polygon, got.points[k]), 1);
+        }
+    }
+}
+
+// A traced run and the replay of its draws leave the same generator state.
+TEST(FastInsertion, ReplayOfTheDrawsEndsInTheSameGeneratorState) {
+    for (const uint32_t seed : {1u, 2u, 3u, 4u}) {
+        PhaseState start;
+        ASSERT_TRUE(prepare(seed, 400, 4096, 4096, start));
+        std::vector<uint32_t> trace;
+        PhaseState run = start;
+        rng_state = start.rng;
+        const int32_t result = fast_insert_all_points_traced(
+            run.edge_pool.data(), run.edge_count, run.remaining, run.points.data(),
+            run.vertex_count, run.polygon.data(), &trace);
+        const uint32_t after = rng_state;
+        expect_same(run_phase(start, false), [&] {
+            PhaseState s = run;
+            s.result = result;
+            s.rng = after;
+            return s;
+        }());
+        rng_state = start.rng;
+        replay_draws(trace);
+        EXPECT_EQ(rng_state, after);
+    }
+}
+
+// The draws against ranks agree with drawing from a real point pool.
+TEST(FastInsertion, PlayPointDrawsAgreesWithThePool) {
+    for (uint32_t seed = 0; seed < 300; ++seed) {
+        const uint32_t live = 1 + seed % 97;
+        std::vector<uint8_t> member(live, 0);
+        std::vector<uint32_t> ranks;
+        for (uint32_t c = (seed * 31u) % live; ranks.size() < 1 + seed % 5 && ranks.size() < live;
+             c = (c + 1 + seed % 13) % live) {
+            if (member[c]) break;
+            member[c] = 1;
+            ranks.push_back(c);
+        }
+        const std::vector<uint32_t> original = ranks;
+        std::vector<uint32_t> pool(live);
+        uint32_t count = live;
+        rng_seed(seed);
+        pool_fill(pool.data(), live);
+        uint32_t drawn = 0;
+        do {
+            drawn = pool_draw(pool.data(), count);
+        } while (!member[drawn]);
+        const uint32_t want_state = rng_state;
+        rng_seed(seed);
+        uint32_t pool_live = live;
+        const uint32_t m =
+            play_point_draws(pool_live, ranks.data(), static_cast<uint32_t>(ranks.size()));
+        EXPECT_EQ(original[m], drawn) << "seed " << seed;
+        EXPECT_EQ(pool_live, count) << "seed " << seed;
+        // The other ranks are their positions in the pool that is left.
+        for (uint32_t j = 0; j < ranks.size(); ++j) {
+            if (j == m) continue;
+            ASSERT_LT(ranks[j], count);
+            EXPECT_EQ(pool[ranks[j]], original[j]) << "seed " << seed;
+        }
+        EXPECT_EQ(rng_state, want_state) << "seed " << seed;
+    }
+}
+
+// rng_skip(n) is n steps of rng_next.
+TEST(RngSkip, EqualsSteppingOneAtATime) {
+    for (const uint32_t seed : {0u, 1u, 41u, 0xFFFFFFFFu, 123456789u}) {
+        uint32_t stepped = seed;
+        for (uint64_t n = 0; n <= 300; ++n) {
+            rng_seed(seed);
+            rng_skip(n);
+            EXPECT_EQ(rng_state, stepped) << "seed " << seed << ", steps " << n;
+            stepped = stepped * 214013u + 2531011u;
+        }
+    }
+    rng_seed(7);
+    for (uint32_t k = 0; k < 1000003; ++k) rng_next();
+    const uint32_t want = rng_state;
+    rng_seed(7);
+    rng_skip(1000003);
+    EXPECT_EQ(rng_state, want);
+}
+
+// The generator has full period 2^32: skipping a whole period changes nothing,
+// and skips add up.
+TEST(RngSkip, FullPeriodAndComposition) {
+    rng_seed(99);
+    rng_skip(uint64_t{1} << 32);
+    EXPECT_EQ(rng_state, 99u);
+    rng_seed(5);
+    rng_skip(123456789);
+    rng_skip(987654321);
+    const uint32_t twice = rng_state;
+    rng_seed(5);
+    rng_skip(uint64_t{123456789} + 987654321);
+    EXPECT_EQ(rng_state, twice);
+    rng_seed(1);
+    rng_skip(0);
+    EXPECT_EQ(rng_next(), 41);
+}
+
+}  // namespace
+}  // namespace gridpoly
