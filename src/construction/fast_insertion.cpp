@@ -218,13 +218,10 @@ constexpr size_t MAX_SHADOWS = 32;
 constexpr uint32_t LAZY_FAILURES = 4;
 
 // The polygon's edges in a grid of square buckets over the hull's bounding
-// box, about one bucket per point; each edge is listed, with its ends, in
-// every bucket that its closed segment reaches.
+// box, about one bucket per point; each edge is listed in every bucket that
+// its closed segment reaches.
 struct GridEdge {
-    uint32_t start;  // vertex identities; the edge's identity is its start
-    uint32_t end;
-    Point p;
-    Point q;
+    uint32_t start;  // vertex identity; the edge's identity is its start
 };
 
 struct EdgeGrid {
@@ -321,9 +318,9 @@ struct EdgeGrid {
         }
     }
 
-    void add(uint32_t start, uint32_t end, const Point& p, const Point& q) {
+    void add(uint32_t start, const Point& p, const Point& q) {
         for_each_bucket(p, q, [&](size_t k) {
-            buckets[k].push_back(GridEdge{start, end, p, q});
+            buckets[k].push_back(GridEdge{start});
             return false;
         });
     }
@@ -378,12 +375,13 @@ uint32_t meeting_edge(FastState& st, const Point& p, const Point& q, uint32_t sk
     uint32_t met = NONE;
     st.grid.for_each_bucket(p, q, [&](size_t k) {
         for (const GridEdge& e : st.grid.buckets[k]) {
-            if (e.start == skip || e.end == skip) continue;
-            if (e.start == skip_too || e.end == skip_too) continue;
             // An edge in several buckets is tested once.
             if (st.seen[e.start] == query) continue;
             st.seen[e.start] = query;
-            if (segments_meet(p, q, e.p, e.q)) {
+            const uint32_t end = st.next[e.start];
+            if (e.start == skip || end == skip) continue;
+            if (e.start == skip_too || end == skip_too) continue;
+            if (segments_meet(p, q, st.vertex[e.start], st.vertex[end])) {
                 met = e.start;
                 return true;
             }
@@ -692,7 +690,7 @@ int32_t run_fast(uint32_t* edge_pool, uint32_t& edge_count, uint32_t& remaining,
     st.grid.init(polygon, v0, total);
     st.seen.assign(total, 0);
     for (uint32_t i = 0; i < v0; ++i) {
-        st.grid.add(i, st.next[i], st.vertex[i], st.vertex[st.next[i]]);
+        st.grid.add(i, st.vertex[i], st.vertex[st.next[i]]);
     }
 
     uint32_t pending_count = r0;
@@ -734,8 +732,8 @@ int32_t run_fast(uint32_t* edge_pool, uint32_t& edge_count, uint32_t& remaining,
         st.prev[w] = a_id;
         st.next[w] = b_id;
         st.prev[b_id] = w;
-        st.grid.add(a_id, w, st.vertex[a_id], st.vertex[w]);
-        st.grid.add(w, b_id, st.vertex[w], st.vertex[b_id]);
+        st.grid.add(a_id, st.vertex[a_id], st.vertex[w]);
+        st.grid.add(w, st.vertex[w], st.vertex[b_id]);
         st.tree.remove(chosen);
         st.live.remove(chosen);
         --pending_count;
