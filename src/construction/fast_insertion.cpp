@@ -428,6 +428,17 @@ void add_shadow(FastState& st, const Point& a, const Point& b, bool from_a, uint
     st.shadows.push_back(shadow);
 }
 
+// Adds the shadows of edge e seen from each end of the edge a_id -> b_id
+// that e is not incident to (the test of the new edge from that end does not
+// exempt e then).
+void add_shadows(FastState& st, uint32_t a_id, uint32_t b_id, uint32_t e) {
+    const Point& a = st.vertex[a_id];
+    const Point& b = st.vertex[b_id];
+    const uint32_t f = st.next[e];
+    if (e != a_id && f != a_id) add_shadow(st, a, b, true, e);
+    if (e != b_id && f != b_id) add_shadow(st, a, b, false, e);
+}
+
 // At an end o of the edge a -> b where the polygon does not turn inward, the
 // points near the edge's line beyond o are inside; the first edge found on
 // that line beyond o (within a few buckets, incident to neither end) shadows
@@ -451,7 +462,7 @@ void add_ray_shadow(FastState& st, uint32_t a_id, uint32_t b_id, bool beyond_b) 
     if (t <= 0) return;
     const Point end{static_cast<int32_t>(o.x + t * dx), static_cast<int32_t>(o.y + t * dy)};
     const uint32_t e = meeting_edge(st, o, end, a_id, b_id);
-    if (e != NONE) add_shadow(st, a, b, beyond_b, e);
+    if (e != NONE) add_shadows(st, a_id, b_id, e);
 }
 
 // can_insert step 2 for pending point p and edge a_id -> b_id; adds the
@@ -461,12 +472,12 @@ Test crossing_test(FastState& st, uint32_t a_id, uint32_t b_id, const Point& p) 
     const Point& b = st.vertex[b_id];
     const uint32_t ea = meeting_edge(st, a, p, a_id);
     if (ea != NONE) {
-        add_shadow(st, a, b, true, ea);
+        add_shadows(st, a_id, b_id, ea);
         return Test::MEETS;
     }
     const uint32_t eb = meeting_edge(st, p, b, b_id);
     if (eb != NONE) {
-        add_shadow(st, a, b, false, eb);
+        add_shadows(st, a_id, b_id, eb);
         return Test::MEETS;
     }
     return Test::CLEAR;
