@@ -1,5 +1,9 @@
 #include "construction/fast_insertion.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cstdlib>
 #include <iterator>
@@ -778,6 +782,43 @@ uint32_t play_point_draws(uint32_t& live, uint32_t* ranks, uint32_t k) {
         live = count;
         return 0;
     }
+#if defined(__SSE2__)
+    if (k <= 8) {
+        // Eight ranks in two vectors, unused lanes far above every position
+        // (ranks stay below 2^30, so signed lanes compare as unsigned would).
+        alignas(16) int32_t lane[8];
+        for (uint32_t m = 0; m < 8; ++m) {
+            lane[m] = m < k ? static_cast<int32_t>(ranks[m]) : INT32_MAX;
+        }
+        __m128i low = _mm_load_si128(reinterpret_cast<const __m128i*>(lane));
+        __m128i high = _mm_load_si128(reinterpret_cast<const __m128i*>(lane + 4));
+        for (;;) {
+            const uint32_t r1 = ((state * LCG_MUL + LCG_ADD) >> 16) & 0x7FFFu;
+            state = state * LCG_MUL2 + LCG_ADD2;
+            const uint32_t r2 = (state >> 16) & 0x7FFFu;
+            const uint32_t i = (r1 * r2) % count;
+            --count;
+            const __m128i position = _mm_set1_epi32(static_cast<int32_t>(i));
+            const __m128i hit_low = _mm_cmpeq_epi32(low, position);
+            const __m128i hit_high = _mm_cmpeq_epi32(high, position);
+            // The ranks above the drawn position move down one place.
+            low = _mm_add_epi32(low, _mm_cmpgt_epi32(low, position));
+            high = _mm_add_epi32(high, _mm_cmpgt_epi32(high, position));
+            if (_mm_movemask_epi8(_mm_or_si128(hit_low, hit_high)) == 0) continue;
+            const int mask_low = _mm_movemask_ps(_mm_castsi128_ps(hit_low));
+            const int mask_high = _mm_movemask_ps(_mm_castsi128_ps(hit_high));
+            const auto hit = static_cast<uint32_t>(
+                mask_low != 0 ? __builtin_ctz(static_cast<unsigned>(mask_low))
+                              : 4 + __builtin_ctz(static_cast<unsigned>(mask_high)));
+            _mm_store_si128(reinterpret_cast<__m128i*>(lane), low);
+            _mm_store_si128(reinterpret_cast<__m128i*>(lane + 4), high);
+            for (uint32_t m = 0; m < k; ++m) ranks[m] = static_cast<uint32_t>(lane[m]);
+            rng_state = state;
+            live = count;
+            return hit;
+        }
+    }
+#endif
     for (;;) {
         const uint32_t r1 = ((state * LCG_MUL + LCG_ADD) >> 16) & 0x7FFFu;
         state = state * LCG_MUL2 + LCG_ADD2;
