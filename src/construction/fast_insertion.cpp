@@ -24,6 +24,11 @@ constexpr uint32_t LCG_MUL2 = LCG_MUL * LCG_MUL;
 constexpr uint32_t LCG_ADD2 = LCG_MUL * LCG_ADD + LCG_ADD;
 constexpr uint32_t NONE = 0xFFFFFFFFu;
 
+// orient of Part 2.1, the same difference form, here so that it inlines.
+inline int32_t orient_here(const Point& a, const Point& b, const Point& c) {
+    return (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
+}
+
 // Counts of live pending points by original position, for their ranks.
 struct Fenwick {
     std::vector<uint32_t> tree;  // 1-based
@@ -193,7 +198,7 @@ struct StairPoint {
 struct ByAngleAtA {
     Point a;
     bool operator()(const StairPoint& p, const StairPoint& q) const {
-        return orient(a, q.p, p.p) > 0;
+        return orient_here(a, q.p, p.p) > 0;
     }
 };
 
@@ -385,7 +390,14 @@ uint32_t meeting_edge(FastState& st, const Point& p, const Point& q, uint32_t sk
             const uint32_t end = st.next[e.start];
             if (e.start == skip || end == skip) continue;
             if (e.start == skip_too || end == skip_too) continue;
-            if (segments_meet(p, q, st.vertex[e.start], st.vertex[end])) {
+            const Point& x = st.vertex[e.start];
+            const Point& y = st.vertex[end];
+            // Both ends strictly on one side of the line p-q: the segments do
+            // not meet (segments_meet would find that out more slowly).
+            const int32_t side_x = orient_here(p, q, x);
+            const int32_t side_y = orient_here(p, q, y);
+            if ((side_x > 0 && side_y > 0) || (side_x < 0 && side_y < 0)) continue;
+            if (segments_meet(p, q, x, y)) {
                 met = e.start;
                 return true;
             }
@@ -407,12 +419,12 @@ void add_shadow(FastState& st, const Point& a, const Point& b, bool from_a, uint
     const Point& far = from_a ? b : a;
     Point x0 = st.vertex[e];
     Point x1 = st.vertex[st.next[e]];
-    const int32_t turn = orient(o, x0, x1);
-    if (turn == 0) return;
-    if (turn < 0) std::swap(x0, x1);
+    const int32_t sense = orient_here(o, x0, x1);
+    if (sense == 0) return;
+    if (sense < 0) std::swap(x0, x1);
     Shadow shadow{orient_form(o, x0), orient_form(o, x1), orient_form(x0, x1)};
-    const bool x0_inner = orient(b, a, x0) > 0;
-    const bool x1_inner = orient(b, a, x1) > 0;
+    const bool x0_inner = orient_here(b, a, x0) > 0;
+    const bool x1_inner = orient_here(b, a, x1) > 0;
     if (!x0_inner && !x1_inner) return;  // the cone misses H
     if (x0_inner != x1_inner) {
         // The line's two rays from o: towards far and away from it.
@@ -513,8 +525,8 @@ void find_candidates(FastState& st, uint32_t a_id, bool test_all) {
     const uint32_t z_id = st.prev[a_id];
     add_shadow(st, a, b, true, b_id);
     if (z_id != b_id) add_shadow(st, a, b, false, z_id);
-    if (orient(a, b, st.vertex[c_id]) >= 0) add_ray_shadow(st, a_id, b_id, true);
-    if (orient(st.vertex[z_id], a, b) >= 0) add_ray_shadow(st, a_id, b_id, false);
+    if (orient_here(a, b, st.vertex[c_id]) >= 0) add_ray_shadow(st, a_id, b_id, true);
+    if (orient_here(st.vertex[z_id], a, b) >= 0) add_ray_shadow(st, a_id, b_id, false);
 
     std::set<StairPoint, ByAngleAtA> stair(ByAngleAtA{a});
     // h(X) = orient(B, A, X) > 0 on the inner side of the edge. A pending
@@ -535,14 +547,18 @@ void find_candidates(FastState& st, uint32_t a_id, bool test_all) {
         // A box inside the region of points whose triangles hold a staircase
         // point Q: angle at A and angle at B both at least Q's.
         bool covered = false;
-        if (stair.size() <= 8) {
+        // A box across the edge's line is never inside such a region, which
+        // lies beyond the staircase point.
+        const int64_t lowest_height = height.min_over(node);
+        if (lowest_height <= 0) {
+        } else if (stair.size() <= 8) {
             for (const StairPoint& q : stair) {
                 if (q.beyond_b.min_over(node) >= 0 && q.beyond_a.min_over(node) >= 0) {
                     covered = true;
                     break;
                 }
             }
-        } else if (height.min_over(node) > 0) {
+        } else {
             // The corner with the smallest angle at A, and the staircase point
             // with the largest angle not above it, which has the smallest
             // angle at B of those.
@@ -550,7 +566,7 @@ void find_candidates(FastState& st, uint32_t a_id, bool test_all) {
                                       {node.x0, node.y1}, {node.x1, node.y1}};
             StairPoint lowest{corners[0], NONE, Test::UNTESTED, {}, {}};
             for (int k = 1; k < 4; ++k) {
-                if (orient(a, lowest.p, corners[k]) > 0) lowest.p = corners[k];
+                if (orient_here(a, lowest.p, corners[k]) > 0) lowest.p = corners[k];
             }
             auto it = stair.upper_bound(lowest);
             if (it != stair.begin()) {
@@ -559,8 +575,10 @@ void find_candidates(FastState& st, uint32_t a_id, bool test_all) {
             }
         }
         if (covered) continue;
-        for (const Shadow& s : st.shadows) {
-            if (s.covers(node)) {
+        for (size_t k = 0; k < st.shadows.size(); ++k) {
+            if (st.shadows[k].covers(node)) {
+                // The shadow that covers most is soon tried first.
+                if (k != 0) std::swap(st.shadows[k], st.shadows[k - 1]);
                 covered = true;
                 break;
             }
@@ -584,14 +602,14 @@ void find_candidates(FastState& st, uint32_t a_id, bool test_all) {
         for (uint32_t s = node.lo; s < node.hi; ++s) {
             if (!st.tree.slot_live[s]) continue;
             const Point p = st.tree.slot_point[s];
-            if (orient(p, a, b) >= 0) continue;
+            if (orient_here(p, a, b) >= 0) continue;
             const StairPoint point{p, st.tree.slot_id[s], Test::UNTESTED, {}, {}};
             auto after = stair.upper_bound(point);
             if (after != stair.begin()) {
                 // The staircase point with the largest angle at A not above
                 // p's has the smallest angle at B of those.
                 const Point& q = std::prev(after)->p;
-                if (orient(p, b, q) >= 0) continue;
+                if (orient_here(p, b, q) >= 0) continue;
             }
             bool shadowed = false;
             for (const Shadow& q : st.shadows) {
@@ -606,7 +624,7 @@ void find_candidates(FastState& st, uint32_t a_id, bool test_all) {
             // below p's.
             auto first = stair.lower_bound(point);
             auto last = first;
-            while (last != stair.end() && orient(last->p, b, p) >= 0) ++last;
+            while (last != stair.end() && orient_here(last->p, b, p) >= 0) ++last;
             auto at = stair.erase(first, last);
             auto placed = stair.insert(
                 at, StairPoint{p, point.id, Test::UNTESTED, orient_form(b, p), orient_form(p, a)});
