@@ -62,7 +62,7 @@ struct KdNode {
     uint32_t count;   // live points below
 };
 
-constexpr uint32_t KD_LEAF = 8;
+constexpr uint32_t KD_LEAF = 16;
 
 struct KdTree {
     std::vector<KdNode> nodes;
@@ -221,10 +221,10 @@ struct Shadow {
 
 // The staircase is tested eagerly, for shadows to prune by, while it is
 // smaller than this; later members only when a draw hits them.
-constexpr size_t EAGER_STAIR = 16;
+constexpr size_t EAGER_STAIR = 6;
 constexpr size_t MAX_SHADOWS = 32;
 // After this many drawn members fail their test, the rest are tested at once.
-constexpr uint32_t LAZY_FAILURES = 4;
+constexpr uint32_t LAZY_FAILURES = 8;
 
 // The polygon's edges in a grid of square buckets over the hull's bounding
 // box, about one bucket per point; each edge is listed in every bucket that
