@@ -181,7 +181,9 @@ Linear orient_form(const Point& u, const Point& v) {
 // A candidate of the staircase: a pending point on the inner side of the
 // edge whose closed triangle with the edge holds no other pending point found
 // so far. test says whether its new edges were tested against the polygon.
-enum class Test : uint8_t { UNTESTED, CLEAR, MEETS };
+// VERTEX marks a polygon vertex, which only rejects the points whose
+// triangles hold it and is no candidate itself.
+enum class Test : uint8_t { UNTESTED, CLEAR, MEETS, VERTEX };
 
 struct StairPoint {
     Point p;
@@ -529,6 +531,21 @@ void find_candidates(FastState& st, uint32_t a_id, bool test_all) {
     if (orient_here(st.vertex[z_id], a, b) >= 0) add_ray_shadow(st, a_id, b_id, false);
 
     std::set<StairPoint, ByAngleAtA> stair(ByAngleAtA{a});
+    // The vertices next to the edge, where on its inner side: a vertex other
+    // than A and B in the closed triangle of P rejects P, like a pending point.
+    for (const uint32_t v : {z_id, st.next[b_id]}) {
+        const Point& p = st.vertex[v];
+        if (orient_here(p, a, b) >= 0 || stair.count(StairPoint{p, NONE, Test::VERTEX, {}, {}})) {
+            continue;
+        }
+        const StairPoint point{p, NONE, Test::VERTEX, orient_form(b, p), orient_form(p, a)};
+        auto after = stair.upper_bound(point);
+        if (after != stair.begin() && orient_here(p, b, std::prev(after)->p) >= 0) continue;
+        auto first = stair.lower_bound(point);
+        auto last = first;
+        while (last != stair.end() && orient_here(last->p, b, p) >= 0) ++last;
+        stair.insert(stair.erase(first, last), point);
+    }
     // h(X) = orient(B, A, X) > 0 on the inner side of the edge. A pending
     // point with h <= 0 is never accepted: on the line it fails step 1, beyond
     // it (while every pending point is strictly inside) it fails step 2; and
@@ -634,7 +651,7 @@ void find_candidates(FastState& st, uint32_t a_id, bool test_all) {
         }
     }
     for (const StairPoint& q : stair) {
-        if (q.test == Test::MEETS) continue;
+        if (q.test == Test::MEETS || q.test == Test::VERTEX) continue;
         st.candidate_id.push_back(q.id);
         st.candidate_test.push_back(q.test);
     }
