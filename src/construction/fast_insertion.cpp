@@ -24,7 +24,8 @@ constexpr uint32_t LCG_MUL2 = LCG_MUL * LCG_MUL;
 constexpr uint32_t LCG_ADD2 = LCG_MUL * LCG_ADD + LCG_ADD;
 constexpr uint32_t NONE = 0xFFFFFFFFu;
 
-// orient of Part 2.1, the same difference form, here so that it inlines.
+// orient from the predicates, the same difference form, here so that it
+// inlines.
 inline int32_t orient_here(const Point& a, const Point& b, const Point& c) {
     return (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
 }
@@ -579,8 +580,8 @@ void find_candidates(FastState& st, uint32_t a_id, bool test_all) {
             // The corner with the smallest angle at A, and the staircase point
             // with the largest angle not above it, which has the smallest
             // angle at B of those.
-            const Point corners[4] = {{node.x0, node.y0}, {node.x1, node.y0},
-                                      {node.x0, node.y1}, {node.x1, node.y1}};
+            const Point corners[4] = {
+                {node.x0, node.y0}, {node.x1, node.y0}, {node.x0, node.y1}, {node.x1, node.y1}};
             StairPoint lowest{corners[0], NONE, Test::UNTESTED, {}, {}};
             for (int k = 1; k < 4; ++k) {
                 if (orient_here(a, lowest.p, corners[k]) > 0) lowest.p = corners[k];
@@ -713,7 +714,8 @@ uint32_t draw_point(FastState& st, uint32_t a_id, uint32_t live) {
                     st.candidate_test[k] =
                         crossing_test(st, a_id, b_id, st.pending[st.candidate_id[k]]);
                 }
-                if (st.candidate_test[k] == Test::MEETS) drop_candidate(st, static_cast<uint32_t>(k));
+                if (st.candidate_test[k] == Test::MEETS)
+                    drop_candidate(st, static_cast<uint32_t>(k));
             }
         }
     }

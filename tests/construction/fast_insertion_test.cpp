@@ -48,12 +48,11 @@ bool prepare(uint32_t seed, int32_t nedges, int32_t xmax, int32_t ymax, PhaseSta
 
 PhaseState run_phase(PhaseState state, bool fast) {
     rng_state = state.rng;
-    state.result = fast ? fast_insert_all_points(state.edge_pool.data(), state.edge_count,
-                                                 state.remaining, state.points.data(),
-                                                 state.vertex_count, state.polygon.data())
-                        : insert_all_points(state.edge_pool.data(), state.edge_count,
-                                            state.remaining, state.points.data(),
-                                            state.vertex_count, state.polygon.data());
+    state.result =
+        fast ? fast_insert_all_points(state.edge_pool.data(), state.edge_count, state.remaining,
+                                      state.points.data(), state.vertex_count, state.polygon.data())
+             : insert_all_points(state.edge_pool.data(), state.edge_count, state.remaining,
+                                 state.points.data(), state.vertex_count, state.polygon.data());
     state.rng = rng_state;
     return state;
 }
@@ -150,7 +149,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, FastInsertionSweep, ::testing::ValuesIn(SWEEP_ROW
                              return std::string(param_info.param.name);
                          });
 
-// The spec's example square: (2,5) is the only point that edge 0 accepts.
+// A square with two pending points, of which only (2,5) fits into edge 0.
 TEST(FastInsertion, SquareWithTwoPendingPointsMatchesReference) {
     for (uint32_t seed = 0; seed < 200; ++seed) {
         PhaseState start;
