@@ -354,7 +354,8 @@ struct EdgeGrid {
 
 struct FastState {
     // Vertices with stable identities: the polygon's vertices on entry are
-    // 0 .. V-1, pending point j becomes vertex V + j when it is inserted.
+    // 0 .. V-1, a pending point becomes vertex V + its k-d tree slot when it
+    // is inserted.
     std::vector<Point> vertex;
     std::vector<uint32_t> next;
     std::vector<uint32_t> prev;
@@ -777,7 +778,8 @@ int32_t run_fast(uint32_t* edge_pool, uint32_t& edge_count, uint32_t& remaining,
         }
         // insert_vertex, and the edge pool's renumbering kept implicit.
         const uint32_t b_id = st.next[a_id];
-        const uint32_t w = v0 + chosen;
+        // Identities in the k-d tree's slot order keep nearby vertices close in memory.
+        const uint32_t w = v0 + st.tree.slot_of[chosen];
         st.grid.remove(a_id, st.vertex[a_id], st.vertex[b_id]);
         st.vertex[w] = st.pending[chosen];
         st.next[a_id] = w;
