@@ -230,17 +230,22 @@ constexpr size_t MAX_SHADOWS = 32;
 constexpr uint32_t LAZY_FAILURES = 8;
 
 // The polygon's edges in a grid of square buckets over the hull's bounding
-// box, about one bucket per point; each edge is listed in every bucket that
-// its closed segment reaches.
-struct GridEdge {
-    uint32_t start;  // vertex identity; the edge's identity is its start
+// box, about one bucket per point; each edge (named by its start vertex) is
+// listed in every bucket that its closed segment reaches. A bucket is one
+// cache line with room for 15 edges, the rest go to an overflow list.
+constexpr uint32_t BUCKET_ROOM = 15;
+
+struct Bucket {
+    uint32_t count;  // edges listed, here and in the overflow
+    uint32_t edge[BUCKET_ROOM];
 };
 
 struct EdgeGrid {
     int32_t ox = 0, oy = 0;
     int64_t side = 1;
     int64_t columns = 1, rows = 1;
-    std::vector<std::vector<GridEdge>> buckets;
+    std::vector<Bucket> buckets;
+    std::vector<std::vector<uint32_t>> overflow;  // per bucket
 
     void init(const Point* hull, uint32_t count, uint32_t target) {
         int32_t x0 = INT32_MAX, y0 = INT32_MAX, x1 = INT32_MIN, y1 = INT32_MIN;
@@ -269,7 +274,8 @@ struct EdgeGrid {
         side = hi;
         columns = (width + side - 1) / side;
         rows = (height + side - 1) / side;
-        buckets.assign(static_cast<size_t>(columns * rows), {});
+        buckets.assign(static_cast<size_t>(columns * rows), Bucket{});
+        overflow.assign(buckets.size(), {});
     }
 
     // Calls f(bucket) for every bucket that the closed segment p-q reaches,
@@ -332,20 +338,31 @@ struct EdgeGrid {
 
     void add(uint32_t start, const Point& p, const Point& q) {
         for_each_bucket(p, q, [&](size_t k) {
-            buckets[k].push_back(GridEdge{start});
+            Bucket& bucket = buckets[k];
+            if (bucket.count < BUCKET_ROOM) {
+                bucket.edge[bucket.count] = start;
+            } else {
+                overflow[k].push_back(start);
+            }
+            ++bucket.count;
             return false;
         });
     }
 
     void remove(uint32_t start, const Point& p, const Point& q) {
         for_each_bucket(p, q, [&](size_t k) {
-            std::vector<GridEdge>& list = buckets[k];
-            for (size_t i = 0; i < list.size(); ++i) {
-                if (list[i].start == start) {
-                    list[i] = list.back();
-                    list.pop_back();
-                    break;
-                }
+            Bucket& bucket = buckets[k];
+            std::vector<uint32_t>& more = overflow[k];
+            // The last edge listed takes the place of the one removed.
+            const uint32_t last = bucket.count - 1;
+            const uint32_t moved = last < BUCKET_ROOM ? bucket.edge[last] : more.back();
+            for (uint32_t i = 0; i < bucket.count; ++i) {
+                uint32_t& slot = i < BUCKET_ROOM ? bucket.edge[i] : more[i - BUCKET_ROOM];
+                if (slot != start) continue;
+                slot = moved;
+                if (last >= BUCKET_ROOM) more.pop_back();
+                --bucket.count;
+                break;
             }
             return false;
         });
@@ -386,23 +403,35 @@ uint32_t meeting_edge(FastState& st, const Point& p, const Point& q, uint32_t sk
     }
     const uint32_t query = st.query;
     uint32_t met = NONE;
+    const auto test = [&](uint32_t start) {
+        // An edge in several buckets is tested once.
+        if (st.seen[start] == query) return false;
+        st.seen[start] = query;
+        const uint32_t end = st.next[start];
+        if (start == skip || end == skip) return false;
+        if (start == skip_too || end == skip_too) return false;
+        const Point& x = st.vertex[start];
+        const Point& y = st.vertex[end];
+        // Both ends strictly on one side of the line p-q: the segments do not
+        // meet (segments_meet would find that out more slowly).
+        const int32_t side_x = orient_here(p, q, x);
+        const int32_t side_y = orient_here(p, q, y);
+        if ((side_x > 0 && side_y > 0) || (side_x < 0 && side_y < 0)) return false;
+        return segments_meet(p, q, x, y) != 0;
+    };
     st.grid.for_each_bucket(p, q, [&](size_t k) {
-        for (const GridEdge& e : st.grid.buckets[k]) {
-            // An edge in several buckets is tested once.
-            if (st.seen[e.start] == query) continue;
-            st.seen[e.start] = query;
-            const uint32_t end = st.next[e.start];
-            if (e.start == skip || end == skip) continue;
-            if (e.start == skip_too || end == skip_too) continue;
-            const Point& x = st.vertex[e.start];
-            const Point& y = st.vertex[end];
-            // Both ends strictly on one side of the line p-q: the segments do
-            // not meet (segments_meet would find that out more slowly).
-            const int32_t side_x = orient_here(p, q, x);
-            const int32_t side_y = orient_here(p, q, y);
-            if ((side_x > 0 && side_y > 0) || (side_x < 0 && side_y < 0)) continue;
-            if (segments_meet(p, q, x, y)) {
-                met = e.start;
+        const Bucket& bucket = st.grid.buckets[k];
+        const uint32_t here = std::min(bucket.count, BUCKET_ROOM);
+        for (uint32_t i = 0; i < here; ++i) {
+            if (test(bucket.edge[i])) {
+                met = bucket.edge[i];
+                return true;
+            }
+        }
+        if (bucket.count <= BUCKET_ROOM) return false;
+        for (const uint32_t start : st.grid.overflow[k]) {
+            if (test(start)) {
+                met = start;
                 return true;
             }
         }
