@@ -65,19 +65,24 @@ struct KdNode {
 
 constexpr uint32_t KD_LEAF = 16;
 
+// A slot of the k-d tree: one pending point, in the tree's order.
+struct Slot {
+    Point p;
+    uint32_t id;    // original pending position
+    uint32_t live;  // 1 while pending
+};
+
 struct KdTree {
     std::vector<KdNode> nodes;
-    std::vector<Point> slot_point;
-    std::vector<uint32_t> slot_id;  // original pending position
-    std::vector<uint8_t> slot_live;
+    std::vector<Slot> slot;
     std::vector<uint32_t> slot_of;  // original pending position -> slot
 
     void box_of_slots(KdNode& node) const {
         node.x0 = node.y0 = INT32_MAX;
         node.x1 = node.y1 = INT32_MIN;
         for (uint32_t s = node.lo; s < node.hi; ++s) {
-            if (!slot_live[s]) continue;
-            const Point& p = slot_point[s];
+            if (!slot[s].live) continue;
+            const Point& p = slot[s].p;
             node.x0 = std::min(node.x0, p.x);
             node.y0 = std::min(node.y0, p.y);
             node.x1 = std::max(node.x1, p.x);
@@ -93,25 +98,13 @@ struct KdTree {
         const KdNode& node = nodes[index];
         const bool by_x = int64_t{node.x1} - node.x0 >= int64_t{node.y1} - node.y0;
         const uint32_t mid = lo + (hi - lo) / 2;
-        std::vector<uint32_t> order(hi - lo);
-        for (uint32_t s = lo; s < hi; ++s) order[s - lo] = s;
-        std::nth_element(order.begin(), order.begin() + (mid - lo), order.end(),
-                         [&](uint32_t a, uint32_t b) {
-                             const Point& p = slot_point[a];
-                             const Point& q = slot_point[b];
+        std::nth_element(slot.begin() + lo, slot.begin() + mid, slot.begin() + hi,
+                         [&](const Slot& u, const Slot& v) {
+                             const Point& p = u.p;
+                             const Point& q = v.p;
                              return by_x ? (p.x < q.x || (p.x == q.x && p.y < q.y))
                                          : (p.y < q.y || (p.y == q.y && p.x < q.x));
                          });
-        std::vector<Point> points(hi - lo);
-        std::vector<uint32_t> ids(hi - lo);
-        for (uint32_t k = 0; k < hi - lo; ++k) {
-            points[k] = slot_point[order[k]];
-            ids[k] = slot_id[order[k]];
-        }
-        for (uint32_t k = 0; k < hi - lo; ++k) {
-            slot_point[lo + k] = points[k];
-            slot_id[lo + k] = ids[k];
-        }
         build(lo, mid);
         const uint32_t right = build(mid, hi);
         nodes[index].right = right;
@@ -120,18 +113,16 @@ struct KdTree {
 
     void init(const Point* points, uint32_t count) {
         nodes.clear();
-        slot_point.assign(points, points + count);
-        slot_id.resize(count);
-        for (uint32_t j = 0; j < count; ++j) slot_id[j] = j;
-        slot_live.assign(count, 1);
+        slot.resize(count);
+        for (uint32_t j = 0; j < count; ++j) slot[j] = Slot{points[j], j, 1};
         if (count != 0) build(0, count);
         slot_of.resize(count);
-        for (uint32_t s = 0; s < count; ++s) slot_of[slot_id[s]] = s;
+        for (uint32_t s = 0; s < count; ++s) slot_of[slot[s].id] = s;
     }
 
     void remove(uint32_t id) {
         const uint32_t s = slot_of[id];
-        slot_live[s] = 0;
+        slot[s].live = 0;
         uint32_t path[64];
         uint32_t depth = 0;
         uint32_t n = 0;
@@ -648,10 +639,10 @@ void find_candidates(FastState& st, uint32_t a_id, bool test_all) {
             continue;
         }
         for (uint32_t s = node.lo; s < node.hi; ++s) {
-            if (!st.tree.slot_live[s]) continue;
-            const Point p = st.tree.slot_point[s];
+            if (!st.tree.slot[s].live) continue;
+            const Point p = st.tree.slot[s].p;
             if (orient_here(p, a, b) >= 0) continue;
-            const StairPoint point{p, st.tree.slot_id[s], Test::UNTESTED, {}, {}};
+            const StairPoint point{p, st.tree.slot[s].id, Test::UNTESTED, {}, {}};
             auto after = stair.upper_bound(point);
             if (after != stair.begin()) {
                 // The staircase point with the largest angle at A not above
@@ -703,7 +694,7 @@ void rebuild_arrays(FastState& st, uint32_t* edge_pool, uint32_t edge_count, uin
     uint32_t kept = 0;
     const auto total = static_cast<uint32_t>(st.pending.size());
     for (uint32_t j = 0; j < total; ++j) {
-        if (st.tree.slot_live[st.tree.slot_of[j]]) points[kept++] = st.pending[j];
+        if (st.tree.slot[st.tree.slot_of[j]].live) points[kept++] = st.pending[j];
     }
     remaining = kept;
 }
