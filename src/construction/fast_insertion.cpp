@@ -233,6 +233,7 @@ struct Bucket {
 
 struct EdgeGrid {
     int32_t ox = 0, oy = 0;
+    int32_t x_last = 0, y_last = 0;  // the box, from (ox, oy) to these, inclusive
     int64_t side = 1;
     int64_t columns = 1, rows = 1;
     std::vector<Bucket> buckets;
@@ -248,6 +249,8 @@ struct EdgeGrid {
         }
         ox = x0;
         oy = y0;
+        x_last = x1;
+        y_last = y1;
         const int64_t width = int64_t{x1} - x0 + 1;
         const int64_t height = int64_t{y1} - y0 + 1;
         const int64_t area = width * height;
@@ -491,10 +494,10 @@ void add_ray_shadow(FastState& st, uint32_t a_id, uint32_t b_id, bool beyond_b) 
     const int64_t dx = int64_t{o.x} - far.x, dy = int64_t{o.y} - far.y;
     const int64_t reach = st.grid.side * 8;
     int64_t t = std::max<int64_t>(1, reach / std::max(std::abs(dx), std::abs(dy)));
-    // Stay within the grid's box.
+    // Stay within the hull's box, where every product of the bucket walk
+    // stays below 2^30.
     const int64_t x_lo = st.grid.ox, y_lo = st.grid.oy;
-    const int64_t x_hi = st.grid.ox + st.grid.columns * st.grid.side - 1;
-    const int64_t y_hi = st.grid.oy + st.grid.rows * st.grid.side - 1;
+    const int64_t x_hi = st.grid.x_last, y_hi = st.grid.y_last;
     if (dx > 0) t = std::min(t, (x_hi - o.x) / dx);
     if (dx < 0) t = std::min(t, (o.x - x_lo) / -dx);
     if (dy > 0) t = std::min(t, (y_hi - o.y) / dy);

@@ -142,6 +142,10 @@ const SweepRow SWEEP_ROWS[] = {
     {"Grid1000x30", 1000, 30, 50, 250, 80, 22, true},
     {"Grid4096", 4096, 4096, 100, 300, 60, 23, true},
     {"Grid32768", 32768, 32767, 100, 300, 60, 24, true},
+    // Long thin grids near 2^30 cells, where buckets are much wider than the
+    // grid is high.
+    {"Wide", 1048576, 1000, 3, 60, 200, 25, false},
+    {"Tall", 300, 3000000, 3, 200, 100, 26, false},
 };
 
 INSTANTIATE_TEST_SUITE_P(Rows, FastInsertionSweep, ::testing::ValuesIn(SWEEP_ROWS),
