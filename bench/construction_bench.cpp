@@ -80,8 +80,8 @@ void BM_ConstructionReplay(benchmark::State& state) {
     build_hull(nedges, xmax, ymax, run);
     std::vector<uint32_t> trace;
     const int32_t traced = fast_insert_all_points_traced(
-        run.edge_pool.data(), run.edge_count, run.remaining, run.points.data(),
-        run.vertex_count, run.polygon.data(), &trace);
+        run.edge_pool.data(), run.edge_count, run.remaining, run.points.data(), run.vertex_count,
+        run.polygon.data(), &trace);
     const uint32_t end_state = rng_state;
     for (auto _ : state) {
         build_hull(nedges, xmax, ymax, run);
@@ -108,9 +108,7 @@ void sizes(benchmark::internal::Benchmark* b, int64_t largest) {
 BENCHMARK(BM_ConstructionReference)->Apply([](benchmark::internal::Benchmark* b) {
     sizes(b, 3000);
 });
-BENCHMARK(BM_ConstructionFast)->Apply([](benchmark::internal::Benchmark* b) {
-    sizes(b, 100000);
-});
+BENCHMARK(BM_ConstructionFast)->Apply([](benchmark::internal::Benchmark* b) { sizes(b, 100000); });
 BENCHMARK(BM_ConstructionReplay)->Apply([](benchmark::internal::Benchmark* b) {
     sizes(b, 100000);
 });

@@ -1,5 +1,9 @@
 #include "construction/fast_insertion.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cstdlib>
 #include <iterator>
@@ -19,6 +23,12 @@ constexpr uint32_t LCG_ADD = 2531011u;
 constexpr uint32_t LCG_MUL2 = LCG_MUL * LCG_MUL;
 constexpr uint32_t LCG_ADD2 = LCG_MUL * LCG_ADD + LCG_ADD;
 constexpr uint32_t NONE = 0xFFFFFFFFu;
+
+// orient from the predicates, the same difference form, here so that it
+// inlines.
+inline int32_t orient_here(const Point& a, const Point& b, const Point& c) {
+    return (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
+}
 
 // Counts of live pending points by original position, for their ranks.
 struct Fenwick {
@@ -53,21 +63,26 @@ struct KdNode {
     uint32_t count;   // live points below
 };
 
-constexpr uint32_t KD_LEAF = 8;
+constexpr uint32_t KD_LEAF = 16;
+
+// A slot of the k-d tree: one pending point, in the tree's order.
+struct Slot {
+    Point p;
+    uint32_t id;    // original pending position
+    uint32_t live;  // 1 while pending
+};
 
 struct KdTree {
     std::vector<KdNode> nodes;
-    std::vector<Point> slot_point;
-    std::vector<uint32_t> slot_id;  // original pending position
-    std::vector<uint8_t> slot_live;
+    std::vector<Slot> slot;
     std::vector<uint32_t> slot_of;  // original pending position -> slot
 
     void box_of_slots(KdNode& node) const {
         node.x0 = node.y0 = INT32_MAX;
         node.x1 = node.y1 = INT32_MIN;
         for (uint32_t s = node.lo; s < node.hi; ++s) {
-            if (!slot_live[s]) continue;
-            const Point& p = slot_point[s];
+            if (!slot[s].live) continue;
+            const Point& p = slot[s].p;
             node.x0 = std::min(node.x0, p.x);
             node.y0 = std::min(node.y0, p.y);
             node.x1 = std::max(node.x1, p.x);
@@ -83,25 +98,13 @@ struct KdTree {
         const KdNode& node = nodes[index];
         const bool by_x = int64_t{node.x1} - node.x0 >= int64_t{node.y1} - node.y0;
         const uint32_t mid = lo + (hi - lo) / 2;
-        std::vector<uint32_t> order(hi - lo);
-        for (uint32_t s = lo; s < hi; ++s) order[s - lo] = s;
-        std::nth_element(order.begin(), order.begin() + (mid - lo), order.end(),
-                         [&](uint32_t a, uint32_t b) {
-                             const Point& p = slot_point[a];
-                             const Point& q = slot_point[b];
+        std::nth_element(slot.begin() + lo, slot.begin() + mid, slot.begin() + hi,
+                         [&](const Slot& u, const Slot& v) {
+                             const Point& p = u.p;
+                             const Point& q = v.p;
                              return by_x ? (p.x < q.x || (p.x == q.x && p.y < q.y))
                                          : (p.y < q.y || (p.y == q.y && p.x < q.x));
                          });
-        std::vector<Point> points(hi - lo);
-        std::vector<uint32_t> ids(hi - lo);
-        for (uint32_t k = 0; k < hi - lo; ++k) {
-            points[k] = slot_point[order[k]];
-            ids[k] = slot_id[order[k]];
-        }
-        for (uint32_t k = 0; k < hi - lo; ++k) {
-            slot_point[lo + k] = points[k];
-            slot_id[lo + k] = ids[k];
-        }
         build(lo, mid);
         const uint32_t right = build(mid, hi);
         nodes[index].right = right;
@@ -110,18 +113,16 @@ struct KdTree {
 
     void init(const Point* points, uint32_t count) {
         nodes.clear();
-        slot_point.assign(points, points + count);
-        slot_id.resize(count);
-        for (uint32_t j = 0; j < count; ++j) slot_id[j] = j;
-        slot_live.assign(count, 1);
+        slot.resize(count);
+        for (uint32_t j = 0; j < count; ++j) slot[j] = Slot{points[j], j, 1};
         if (count != 0) build(0, count);
         slot_of.resize(count);
-        for (uint32_t s = 0; s < count; ++s) slot_of[slot_id[s]] = s;
+        for (uint32_t s = 0; s < count; ++s) slot_of[slot[s].id] = s;
     }
 
     void remove(uint32_t id) {
         const uint32_t s = slot_of[id];
-        slot_live[s] = 0;
+        slot[s].live = 0;
         uint32_t path[64];
         uint32_t depth = 0;
         uint32_t n = 0;
@@ -172,7 +173,9 @@ Linear orient_form(const Point& u, const Point& v) {
 // A candidate of the staircase: a pending point on the inner side of the
 // edge whose closed triangle with the edge holds no other pending point found
 // so far. test says whether its new edges were tested against the polygon.
-enum class Test : uint8_t { UNTESTED, CLEAR, MEETS };
+// VERTEX marks a polygon vertex, which only rejects the points whose
+// triangles hold it and is no candidate itself.
+enum class Test : uint8_t { UNTESTED, CLEAR, MEETS, VERTEX };
 
 struct StairPoint {
     Point p;
@@ -189,7 +192,7 @@ struct StairPoint {
 struct ByAngleAtA {
     Point a;
     bool operator()(const StairPoint& p, const StairPoint& q) const {
-        return orient(a, q.p, p.p) > 0;
+        return orient_here(a, q.p, p.p) > 0;
     }
 };
 
@@ -212,26 +215,29 @@ struct Shadow {
 
 // The staircase is tested eagerly, for shadows to prune by, while it is
 // smaller than this; later members only when a draw hits them.
-constexpr size_t EAGER_STAIR = 16;
+constexpr size_t EAGER_STAIR = 6;
 constexpr size_t MAX_SHADOWS = 32;
 // After this many drawn members fail their test, the rest are tested at once.
-constexpr uint32_t LAZY_FAILURES = 4;
+constexpr uint32_t LAZY_FAILURES = 8;
 
 // The polygon's edges in a grid of square buckets over the hull's bounding
-// box, about one bucket per point; each edge is listed, with its ends, in
-// every bucket that its closed segment reaches.
-struct GridEdge {
-    uint32_t start;  // vertex identities; the edge's identity is its start
-    uint32_t end;
-    Point p;
-    Point q;
+// box, about one bucket per point; each edge (named by its start vertex) is
+// listed in every bucket that its closed segment reaches. A bucket is one
+// cache line with room for 15 edges, the rest go to an overflow list.
+constexpr uint32_t BUCKET_ROOM = 15;
+
+struct Bucket {
+    uint32_t count;  // edges listed, here and in the overflow
+    uint32_t edge[BUCKET_ROOM];
 };
 
 struct EdgeGrid {
     int32_t ox = 0, oy = 0;
+    int32_t x_last = 0, y_last = 0;  // the box, from (ox, oy) to these, inclusive
     int64_t side = 1;
     int64_t columns = 1, rows = 1;
-    std::vector<std::vector<GridEdge>> buckets;
+    std::vector<Bucket> buckets;
+    std::vector<std::vector<uint32_t>> overflow;  // per bucket
 
     void init(const Point* hull, uint32_t count, uint32_t target) {
         int32_t x0 = INT32_MAX, y0 = INT32_MAX, x1 = INT32_MIN, y1 = INT32_MIN;
@@ -243,6 +249,8 @@ struct EdgeGrid {
         }
         ox = x0;
         oy = y0;
+        x_last = x1;
+        y_last = y1;
         const int64_t width = int64_t{x1} - x0 + 1;
         const int64_t height = int64_t{y1} - y0 + 1;
         const int64_t area = width * height;
@@ -260,7 +268,8 @@ struct EdgeGrid {
         side = hi;
         columns = (width + side - 1) / side;
         rows = (height + side - 1) / side;
-        buckets.assign(static_cast<size_t>(columns * rows), {});
+        buckets.assign(static_cast<size_t>(columns * rows), Bucket{});
+        overflow.assign(buckets.size(), {});
     }
 
     // Calls f(bucket) for every bucket that the closed segment p-q reaches,
@@ -321,22 +330,33 @@ struct EdgeGrid {
         }
     }
 
-    void add(uint32_t start, uint32_t end, const Point& p, const Point& q) {
+    void add(uint32_t start, const Point& p, const Point& q) {
         for_each_bucket(p, q, [&](size_t k) {
-            buckets[k].push_back(GridEdge{start, end, p, q});
+            Bucket& bucket = buckets[k];
+            if (bucket.count < BUCKET_ROOM) {
+                bucket.edge[bucket.count] = start;
+            } else {
+                overflow[k].push_back(start);
+            }
+            ++bucket.count;
             return false;
         });
     }
 
     void remove(uint32_t start, const Point& p, const Point& q) {
         for_each_bucket(p, q, [&](size_t k) {
-            std::vector<GridEdge>& list = buckets[k];
-            for (size_t i = 0; i < list.size(); ++i) {
-                if (list[i].start == start) {
-                    list[i] = list.back();
-                    list.pop_back();
-                    break;
-                }
+            Bucket& bucket = buckets[k];
+            std::vector<uint32_t>& more = overflow[k];
+            // The last edge listed takes the place of the one removed.
+            const uint32_t last = bucket.count - 1;
+            const uint32_t moved = last < BUCKET_ROOM ? bucket.edge[last] : more.back();
+            for (uint32_t i = 0; i < bucket.count; ++i) {
+                uint32_t& slot = i < BUCKET_ROOM ? bucket.edge[i] : more[i - BUCKET_ROOM];
+                if (slot != start) continue;
+                slot = moved;
+                if (last >= BUCKET_ROOM) more.pop_back();
+                --bucket.count;
+                break;
             }
             return false;
         });
@@ -345,7 +365,8 @@ struct EdgeGrid {
 
 struct FastState {
     // Vertices with stable identities: the polygon's vertices on entry are
-    // 0 .. V-1, pending point j becomes vertex V + j when it is inserted.
+    // 0 .. V-1, a pending point becomes vertex V + its k-d tree slot when it
+    // is inserted.
     std::vector<Point> vertex;
     std::vector<uint32_t> next;
     std::vector<uint32_t> prev;
@@ -376,15 +397,35 @@ uint32_t meeting_edge(FastState& st, const Point& p, const Point& q, uint32_t sk
     }
     const uint32_t query = st.query;
     uint32_t met = NONE;
+    const auto test = [&](uint32_t start) {
+        // An edge in several buckets is tested once.
+        if (st.seen[start] == query) return false;
+        st.seen[start] = query;
+        const uint32_t end = st.next[start];
+        if (start == skip || end == skip) return false;
+        if (start == skip_too || end == skip_too) return false;
+        const Point& x = st.vertex[start];
+        const Point& y = st.vertex[end];
+        // Both ends strictly on one side of the line p-q: the segments do not
+        // meet (segments_meet would find that out more slowly).
+        const int32_t side_x = orient_here(p, q, x);
+        const int32_t side_y = orient_here(p, q, y);
+        if ((side_x > 0 && side_y > 0) || (side_x < 0 && side_y < 0)) return false;
+        return segments_meet(p, q, x, y) != 0;
+    };
     st.grid.for_each_bucket(p, q, [&](size_t k) {
-        for (const GridEdge& e : st.grid.buckets[k]) {
-            if (e.start == skip || e.end == skip) continue;
-            if (e.start == skip_too || e.end == skip_too) continue;
-            // An edge in several buckets is tested once.
-            if (st.seen[e.start] == query) continue;
-            st.seen[e.start] = query;
-            if (segments_meet(p, q, e.p, e.q)) {
-                met = e.start;
+        const Bucket& bucket = st.grid.buckets[k];
+        const uint32_t here = std::min(bucket.count, BUCKET_ROOM);
+        for (uint32_t i = 0; i < here; ++i) {
+            if (test(bucket.edge[i])) {
+                met = bucket.edge[i];
+                return true;
+            }
+        }
+        if (bucket.count <= BUCKET_ROOM) return false;
+        for (const uint32_t start : st.grid.overflow[k]) {
+            if (test(start)) {
+                met = start;
                 return true;
             }
         }
@@ -405,12 +446,12 @@ void add_shadow(FastState& st, const Point& a, const Point& b, bool from_a, uint
     const Point& far = from_a ? b : a;
     Point x0 = st.vertex[e];
     Point x1 = st.vertex[st.next[e]];
-    const int32_t turn = orient(o, x0, x1);
-    if (turn == 0) return;
-    if (turn < 0) std::swap(x0, x1);
+    const int32_t sense = orient_here(o, x0, x1);
+    if (sense == 0) return;
+    if (sense < 0) std::swap(x0, x1);
     Shadow shadow{orient_form(o, x0), orient_form(o, x1), orient_form(x0, x1)};
-    const bool x0_inner = orient(b, a, x0) > 0;
-    const bool x1_inner = orient(b, a, x1) > 0;
+    const bool x0_inner = orient_here(b, a, x0) > 0;
+    const bool x1_inner = orient_here(b, a, x1) > 0;
     if (!x0_inner && !x1_inner) return;  // the cone misses H
     if (x0_inner != x1_inner) {
         // The line's two rays from o: towards far and away from it.
@@ -430,6 +471,17 @@ void add_shadow(FastState& st, const Point& a, const Point& b, bool from_a, uint
     st.shadows.push_back(shadow);
 }
 
+// Adds the shadows of edge e seen from each end of the edge a_id -> b_id
+// that e is not incident to (the test of the new edge from that end does not
+// exempt e then).
+void add_shadows(FastState& st, uint32_t a_id, uint32_t b_id, uint32_t e) {
+    const Point& a = st.vertex[a_id];
+    const Point& b = st.vertex[b_id];
+    const uint32_t f = st.next[e];
+    if (e != a_id && f != a_id) add_shadow(st, a, b, true, e);
+    if (e != b_id && f != b_id) add_shadow(st, a, b, false, e);
+}
+
 // At an end o of the edge a -> b where the polygon does not turn inward, the
 // points near the edge's line beyond o are inside; the first edge found on
 // that line beyond o (within a few buckets, incident to neither end) shadows
@@ -442,10 +494,10 @@ void add_ray_shadow(FastState& st, uint32_t a_id, uint32_t b_id, bool beyond_b) 
     const int64_t dx = int64_t{o.x} - far.x, dy = int64_t{o.y} - far.y;
     const int64_t reach = st.grid.side * 8;
     int64_t t = std::max<int64_t>(1, reach / std::max(std::abs(dx), std::abs(dy)));
-    // Stay within the grid's box.
+    // Stay within the hull's box, where every product of the bucket walk
+    // stays below 2^30.
     const int64_t x_lo = st.grid.ox, y_lo = st.grid.oy;
-    const int64_t x_hi = st.grid.ox + st.grid.columns * st.grid.side - 1;
-    const int64_t y_hi = st.grid.oy + st.grid.rows * st.grid.side - 1;
+    const int64_t x_hi = st.grid.x_last, y_hi = st.grid.y_last;
     if (dx > 0) t = std::min(t, (x_hi - o.x) / dx);
     if (dx < 0) t = std::min(t, (o.x - x_lo) / -dx);
     if (dy > 0) t = std::min(t, (y_hi - o.y) / dy);
@@ -453,7 +505,7 @@ void add_ray_shadow(FastState& st, uint32_t a_id, uint32_t b_id, bool beyond_b) 
     if (t <= 0) return;
     const Point end{static_cast<int32_t>(o.x + t * dx), static_cast<int32_t>(o.y + t * dy)};
     const uint32_t e = meeting_edge(st, o, end, a_id, b_id);
-    if (e != NONE) add_shadow(st, a, b, beyond_b, e);
+    if (e != NONE) add_shadows(st, a_id, b_id, e);
 }
 
 // can_insert step 2 for pending point p and edge a_id -> b_id; adds the
@@ -463,12 +515,12 @@ Test crossing_test(FastState& st, uint32_t a_id, uint32_t b_id, const Point& p) 
     const Point& b = st.vertex[b_id];
     const uint32_t ea = meeting_edge(st, a, p, a_id);
     if (ea != NONE) {
-        add_shadow(st, a, b, true, ea);
+        add_shadows(st, a_id, b_id, ea);
         return Test::MEETS;
     }
     const uint32_t eb = meeting_edge(st, p, b, b_id);
     if (eb != NONE) {
-        add_shadow(st, a, b, false, eb);
+        add_shadows(st, a_id, b_id, eb);
         return Test::MEETS;
     }
     return Test::CLEAR;
@@ -500,10 +552,25 @@ void find_candidates(FastState& st, uint32_t a_id, bool test_all) {
     const uint32_t z_id = st.prev[a_id];
     add_shadow(st, a, b, true, b_id);
     if (z_id != b_id) add_shadow(st, a, b, false, z_id);
-    if (orient(a, b, st.vertex[c_id]) >= 0) add_ray_shadow(st, a_id, b_id, true);
-    if (orient(st.vertex[z_id], a, b) >= 0) add_ray_shadow(st, a_id, b_id, false);
+    if (orient_here(a, b, st.vertex[c_id]) >= 0) add_ray_shadow(st, a_id, b_id, true);
+    if (orient_here(st.vertex[z_id], a, b) >= 0) add_ray_shadow(st, a_id, b_id, false);
 
     std::set<StairPoint, ByAngleAtA> stair(ByAngleAtA{a});
+    // The vertices next to the edge, where on its inner side: a vertex other
+    // than A and B in the closed triangle of P rejects P, like a pending point.
+    for (const uint32_t v : {z_id, st.next[b_id]}) {
+        const Point& p = st.vertex[v];
+        if (orient_here(p, a, b) >= 0 || stair.count(StairPoint{p, NONE, Test::VERTEX, {}, {}})) {
+            continue;
+        }
+        const StairPoint point{p, NONE, Test::VERTEX, orient_form(b, p), orient_form(p, a)};
+        auto after = stair.upper_bound(point);
+        if (after != stair.begin() && orient_here(p, b, std::prev(after)->p) >= 0) continue;
+        auto first = stair.lower_bound(point);
+        auto last = first;
+        while (last != stair.end() && orient_here(last->p, b, p) >= 0) ++last;
+        stair.insert(stair.erase(first, last), point);
+    }
     // h(X) = orient(B, A, X) > 0 on the inner side of the edge. A pending
     // point with h <= 0 is never accepted: on the line it fails step 1, beyond
     // it (while every pending point is strictly inside) it fails step 2; and
@@ -522,22 +589,26 @@ void find_candidates(FastState& st, uint32_t a_id, bool test_all) {
         // A box inside the region of points whose triangles hold a staircase
         // point Q: angle at A and angle at B both at least Q's.
         bool covered = false;
-        if (stair.size() <= 8) {
+        // A box across the edge's line is never inside such a region, which
+        // lies beyond the staircase point.
+        const int64_t lowest_height = height.min_over(node);
+        if (lowest_height <= 0) {
+        } else if (stair.size() <= 8) {
             for (const StairPoint& q : stair) {
                 if (q.beyond_b.min_over(node) >= 0 && q.beyond_a.min_over(node) >= 0) {
                     covered = true;
                     break;
                 }
             }
-        } else if (height.min_over(node) > 0) {
+        } else {
             // The corner with the smallest angle at A, and the staircase point
             // with the largest angle not above it, which has the smallest
             // angle at B of those.
-            const Point corners[4] = {{node.x0, node.y0}, {node.x1, node.y0},
-                                      {node.x0, node.y1}, {node.x1, node.y1}};
+            const Point corners[4] = {
+                {node.x0, node.y0}, {node.x1, node.y0}, {node.x0, node.y1}, {node.x1, node.y1}};
             StairPoint lowest{corners[0], NONE, Test::UNTESTED, {}, {}};
             for (int k = 1; k < 4; ++k) {
-                if (orient(a, lowest.p, corners[k]) > 0) lowest.p = corners[k];
+                if (orient_here(a, lowest.p, corners[k]) > 0) lowest.p = corners[k];
             }
             auto it = stair.upper_bound(lowest);
             if (it != stair.begin()) {
@@ -546,8 +617,10 @@ void find_candidates(FastState& st, uint32_t a_id, bool test_all) {
             }
         }
         if (covered) continue;
-        for (const Shadow& s : st.shadows) {
-            if (s.covers(node)) {
+        for (size_t k = 0; k < st.shadows.size(); ++k) {
+            if (st.shadows[k].covers(node)) {
+                // The shadow that covers most is soon tried first.
+                if (k != 0) std::swap(st.shadows[k], st.shadows[k - 1]);
                 covered = true;
                 break;
             }
@@ -569,16 +642,16 @@ void find_candidates(FastState& st, uint32_t a_id, bool test_all) {
             continue;
         }
         for (uint32_t s = node.lo; s < node.hi; ++s) {
-            if (!st.tree.slot_live[s]) continue;
-            const Point p = st.tree.slot_point[s];
-            if (orient(p, a, b) >= 0) continue;
-            const StairPoint point{p, st.tree.slot_id[s], Test::UNTESTED, {}, {}};
+            if (!st.tree.slot[s].live) continue;
+            const Point p = st.tree.slot[s].p;
+            if (orient_here(p, a, b) >= 0) continue;
+            const StairPoint point{p, st.tree.slot[s].id, Test::UNTESTED, {}, {}};
             auto after = stair.upper_bound(point);
             if (after != stair.begin()) {
                 // The staircase point with the largest angle at A not above
                 // p's has the smallest angle at B of those.
                 const Point& q = std::prev(after)->p;
-                if (orient(p, b, q) >= 0) continue;
+                if (orient_here(p, b, q) >= 0) continue;
             }
             bool shadowed = false;
             for (const Shadow& q : st.shadows) {
@@ -593,7 +666,7 @@ void find_candidates(FastState& st, uint32_t a_id, bool test_all) {
             // below p's.
             auto first = stair.lower_bound(point);
             auto last = first;
-            while (last != stair.end() && orient(last->p, b, p) >= 0) ++last;
+            while (last != stair.end() && orient_here(last->p, b, p) >= 0) ++last;
             auto at = stair.erase(first, last);
             auto placed = stair.insert(
                 at, StairPoint{p, point.id, Test::UNTESTED, orient_form(b, p), orient_form(p, a)});
@@ -603,7 +676,7 @@ void find_candidates(FastState& st, uint32_t a_id, bool test_all) {
         }
     }
     for (const StairPoint& q : stair) {
-        if (q.test == Test::MEETS) continue;
+        if (q.test == Test::MEETS || q.test == Test::VERTEX) continue;
         st.candidate_id.push_back(q.id);
         st.candidate_test.push_back(q.test);
     }
@@ -624,7 +697,7 @@ void rebuild_arrays(FastState& st, uint32_t* edge_pool, uint32_t edge_count, uin
     uint32_t kept = 0;
     const auto total = static_cast<uint32_t>(st.pending.size());
     for (uint32_t j = 0; j < total; ++j) {
-        if (st.tree.slot_live[st.tree.slot_of[j]]) points[kept++] = st.pending[j];
+        if (st.tree.slot[st.tree.slot_of[j]].live) points[kept++] = st.pending[j];
     }
     remaining = kept;
 }
@@ -665,7 +738,8 @@ uint32_t draw_point(FastState& st, uint32_t a_id, uint32_t live) {
                     st.candidate_test[k] =
                         crossing_test(st, a_id, b_id, st.pending[st.candidate_id[k]]);
                 }
-                if (st.candidate_test[k] == Test::MEETS) drop_candidate(st, static_cast<uint32_t>(k));
+                if (st.candidate_test[k] == Test::MEETS)
+                    drop_candidate(st, static_cast<uint32_t>(k));
             }
         }
     }
@@ -692,7 +766,7 @@ int32_t run_fast(uint32_t* edge_pool, uint32_t& edge_count, uint32_t& remaining,
     st.grid.init(polygon, v0, total);
     st.seen.assign(total, 0);
     for (uint32_t i = 0; i < v0; ++i) {
-        st.grid.add(i, st.next[i], st.vertex[i], st.vertex[st.next[i]]);
+        st.grid.add(i, st.vertex[i], st.vertex[st.next[i]]);
     }
 
     uint32_t pending_count = r0;
@@ -727,15 +801,16 @@ int32_t run_fast(uint32_t* edge_pool, uint32_t& edge_count, uint32_t& remaining,
         }
         // insert_vertex, and the edge pool's renumbering kept implicit.
         const uint32_t b_id = st.next[a_id];
-        const uint32_t w = v0 + chosen;
+        // Identities in the k-d tree's slot order keep nearby vertices close in memory.
+        const uint32_t w = v0 + st.tree.slot_of[chosen];
         st.grid.remove(a_id, st.vertex[a_id], st.vertex[b_id]);
         st.vertex[w] = st.pending[chosen];
         st.next[a_id] = w;
         st.prev[w] = a_id;
         st.next[w] = b_id;
         st.prev[b_id] = w;
-        st.grid.add(a_id, w, st.vertex[a_id], st.vertex[w]);
-        st.grid.add(w, b_id, st.vertex[w], st.vertex[b_id]);
+        st.grid.add(a_id, st.vertex[a_id], st.vertex[w]);
+        st.grid.add(w, st.vertex[w], st.vertex[b_id]);
         st.tree.remove(chosen);
         st.live.remove(chosen);
         --pending_count;
@@ -769,6 +844,43 @@ uint32_t play_point_draws(uint32_t& live, uint32_t* ranks, uint32_t k) {
         live = count;
         return 0;
     }
+#if defined(__SSE2__)
+    if (k <= 8) {
+        // Eight ranks in two vectors, unused lanes far above every position
+        // (ranks stay below 2^30, so signed lanes compare as unsigned would).
+        alignas(16) int32_t lane[8];
+        for (uint32_t m = 0; m < 8; ++m) {
+            lane[m] = m < k ? static_cast<int32_t>(ranks[m]) : INT32_MAX;
+        }
+        __m128i low = _mm_load_si128(reinterpret_cast<const __m128i*>(lane));
+        __m128i high = _mm_load_si128(reinterpret_cast<const __m128i*>(lane + 4));
+        for (;;) {
+            const uint32_t r1 = ((state * LCG_MUL + LCG_ADD) >> 16) & 0x7FFFu;
+            state = state * LCG_MUL2 + LCG_ADD2;
+            const uint32_t r2 = (state >> 16) & 0x7FFFu;
+            const uint32_t i = (r1 * r2) % count;
+            --count;
+            const __m128i position = _mm_set1_epi32(static_cast<int32_t>(i));
+            const __m128i hit_low = _mm_cmpeq_epi32(low, position);
+            const __m128i hit_high = _mm_cmpeq_epi32(high, position);
+            // The ranks above the drawn position move down one place.
+            low = _mm_add_epi32(low, _mm_cmpgt_epi32(low, position));
+            high = _mm_add_epi32(high, _mm_cmpgt_epi32(high, position));
+            if (_mm_movemask_epi8(_mm_or_si128(hit_low, hit_high)) == 0) continue;
+            const int mask_low = _mm_movemask_ps(_mm_castsi128_ps(hit_low));
+            const int mask_high = _mm_movemask_ps(_mm_castsi128_ps(hit_high));
+            const auto hit = static_cast<uint32_t>(
+                mask_low != 0 ? __builtin_ctz(static_cast<unsigned>(mask_low))
+                              : 4 + __builtin_ctz(static_cast<unsigned>(mask_high)));
+            _mm_store_si128(reinterpret_cast<__m128i*>(lane), low);
+            _mm_store_si128(reinterpret_cast<__m128i*>(lane + 4), high);
+            for (uint32_t m = 0; m < k; ++m) ranks[m] = static_cast<uint32_t>(lane[m]);
+            rng_state = state;
+            live = count;
+            return hit;
+        }
+    }
+#endif
     for (;;) {
         const uint32_t r1 = ((state * LCG_MUL + LCG_ADD) >> 16) & 0x7FFFu;
         state = state * LCG_MUL2 + LCG_ADD2;

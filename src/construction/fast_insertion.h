@@ -8,23 +8,26 @@
 namespace gridpoly {
 
 // The whole insertion phase, with exactly the contract and the results of
-// insert_all_points (Part 2.4): the same final polygon, vertex_count,
-// remaining, pending points in the same order, edge_count and live edge_pool
-// entries, and the same generator state afterwards. Only the way the answers
-// of can_insert are found differs:
-// - per candidate edge, the pending points that it accepts (the accepted set)
-//   are found once, from a k-d tree over the pending points and a bucket grid
-//   over the polygon's edges, instead of trying every drawn point;
-// - the point draws are then played against the ranks of that set alone, and
-//   when the set is empty the generator jumps ahead 2 x remaining steps;
+// insert_all_points: the same final polygon, vertex_count, remaining, pending
+// points in the same order, edge_count and live edge_pool entries, and the
+// same generator state afterwards. Only the way the answers of can_insert are
+// found differs:
+// - per drawn edge, a k-d tree over the pending points yields the few points
+//   whose triangles with the edge hold no other point (a staircase), skipping
+//   whole boxes that such a point or a known blocking edge rules out; a
+//   bucket grid over the polygon's edges tests their new edges;
+// - the point draws are played against the pool positions (ranks) of those
+//   candidates alone, and when none is left the generator jumps ahead over
+//   the rest of the draws (two steps each);
 // - vertices are linked with stable identities, so the edge pool's
 //   renumbering and the moves of the array tails stay implicit.
-// Relies on what Part 2.3 and 2.4 guarantee between steps: the polygon is
+// Relies on what the hull and the insertion keep between steps: the polygon is
 // simple and clockwise (y up), every pending point strictly inside it.
 // Returns 0 when every point is in the polygon, -1 after a nonconvergence
 // (edge_count 0, the partial polygon and the pending points as the reference
 // leaves them), -2 when its working memory (linear in vertex_count +
-// remaining) cannot be allocated; after -2 the arrays are unspecified.
+// remaining) cannot be allocated; after -2 the arrays' contents are of no
+// account. Consumes the generator exactly as insert_all_points does.
 [[nodiscard]] int32_t fast_insert_all_points(uint32_t* edge_pool, uint32_t& edge_count,
                                              uint32_t& remaining, Point* points,
                                              uint32_t& vertex_count, Point* polygon);

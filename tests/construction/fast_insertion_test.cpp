@@ -48,12 +48,11 @@ bool prepare(uint32_t seed, int32_t nedges, int32_t xmax, int32_t ymax, PhaseSta
 
 PhaseState run_phase(PhaseState state, bool fast) {
     rng_state = state.rng;
-    state.result = fast ? fast_insert_all_points(state.edge_pool.data(), state.edge_count,
-                                                 state.remaining, state.points.data(),
-                                                 state.vertex_count, state.polygon.data())
-                        : insert_all_points(state.edge_pool.data(), state.edge_count,
-                                            state.remaining, state.points.data(),
-                                            state.vertex_count, state.polygon.data());
+    state.result =
+        fast ? fast_insert_all_points(state.edge_pool.data(), state.edge_count, state.remaining,
+                                      state.points.data(), state.vertex_count, state.polygon.data())
+             : insert_all_points(state.edge_pool.data(), state.edge_count, state.remaining,
+                                 state.points.data(), state.vertex_count, state.polygon.data());
     state.rng = rng_state;
     return state;
 }
@@ -143,6 +142,10 @@ const SweepRow SWEEP_ROWS[] = {
     {"Grid1000x30", 1000, 30, 50, 250, 80, 22, true},
     {"Grid4096", 4096, 4096, 100, 300, 60, 23, true},
     {"Grid32768", 32768, 32767, 100, 300, 60, 24, true},
+    // Long thin grids near 2^30 cells, where buckets are much wider than the
+    // grid is high.
+    {"Wide", 1048576, 1000, 3, 60, 200, 25, false},
+    {"Tall", 300, 3000000, 3, 200, 100, 26, false},
 };
 
 INSTANTIATE_TEST_SUITE_P(Rows, FastInsertionSweep, ::testing::ValuesIn(SWEEP_ROWS),
@@ -150,7 +153,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, FastInsertionSweep, ::testing::ValuesIn(SWEEP_ROW
                              return std::string(param_info.param.name);
                          });
 
-// The spec's example square: (2,5) is the only point that edge 0 accepts.
+// A square with two pending points, of which only (2,5) fits into edge 0.
 TEST(FastInsertion, SquareWithTwoPendingPointsMatchesReference) {
     for (uint32_t seed = 0; seed < 200; ++seed) {
         PhaseState start;
