@@ -31,8 +31,6 @@ uint32_t take(Input& in, int bytes) {
     return value;
 }
 
-bool point_less(const Point& a, const Point& b) { return a.y != b.y ? a.y < b.y : a.x < b.x; }
-
 // Reads "x,y\n" lines; aborts on anything else.
 std::vector<Point> parse_list(const std::string& text) {
     std::vector<Point> list;
@@ -52,15 +50,6 @@ std::vector<Point> parse_list(const std::string& text) {
     return list;
 }
 
-bool collinear(const std::vector<Point>& points) {
-    for (const Point& p : points) {
-        const int64_t cross = (int64_t{points[1].x} - points[0].x) * (int64_t{p.y} - points[0].y) -
-                              (int64_t{points[1].y} - points[0].y) * (int64_t{p.x} - points[0].x);
-        if (cross != 0) return false;
-    }
-    return true;
-}
-
 void check_polygon(const RunOutput& run, const std::vector<Point>& points) {
     std::vector<Point> list = parse_list(run.out);
     // The list runs from the polygon's last vertex to its first.
@@ -72,21 +61,8 @@ void check_polygon(const RunOutput& run, const std::vector<Point>& points) {
         require(run.err == "Nonconvergence\n", "a partial polygon comes with Nonconvergence");
         require(polygon.size() >= 3 && polygon.size() < points.size(), "partial polygon size");
     }
-    require(testing::simplicity_fault(polygon).empty(), "the polygon is simple");
-    require(testing::doubled_area(polygon) < 0, "the polygon runs clockwise with y up");
-    for (const Point& v : polygon) require(v.y >= polygon[0].y, "polygon[0] is on the lowest row");
-
-    std::vector<Point> vertices = polygon;
-    std::vector<Point> all = points;
-    std::sort(vertices.begin(), vertices.end(), point_less);
-    std::sort(all.begin(), all.end(), point_less);
-    std::vector<Point> left_over;
-    std::set_difference(all.begin(), all.end(), vertices.begin(), vertices.end(),
-                        std::back_inserter(left_over), point_less);
-    require(left_over.size() + polygon.size() == points.size(), "every vertex is a drawn point");
-    for (const Point& q : left_over) {
-        require(testing::point_location(polygon, q) == 1, "left-over points lie inside");
-    }
+    const std::string wrong = testing::construction_fault(polygon, points);
+    require(wrong.empty(), wrong.c_str());
 }
 
 void check_image(const RunOutput& image, const RunOutput& list, const std::vector<Point>& points,
@@ -147,7 +123,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     require(random_points(points.data(), nedges, xmax, ymax) == 0, "points drawn again");
 
     if (list.status == 1 && list.out.empty()) {
-        require(list.err.rfind("gridpoly: all ", 0) == 0 && collinear(points),
+        require(list.err.rfind("gridpoly: all ", 0) == 0 && testing::all_collinear(points),
                 "only points on one line give no polygon");
     } else {
         require(list.status == 0 || list.status == 1, "a run ends with 0 or 1");

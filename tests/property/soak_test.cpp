@@ -3,7 +3,6 @@
 // point, or report why not.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -21,8 +20,6 @@ struct SoakGrid {
     uint32_t seeds;
 };
 
-bool point_less(const Point& a, const Point& b) { return a.y != b.y ? a.y < b.y : a.x < b.x; }
-
 // The points the run drew, found again from its seed.
 std::vector<Point> drawn_points(uint32_t seed, int32_t nedges, const SoakGrid& grid) {
     rng_seed(seed);
@@ -30,15 +27,6 @@ std::vector<Point> drawn_points(uint32_t seed, int32_t nedges, const SoakGrid& g
     std::vector<Point> points(static_cast<size_t>(nedges));
     if (random_points(points.data(), nedges, grid.xmax, grid.ymax) != 0) points.clear();
     return points;
-}
-
-bool collinear(const std::vector<Point>& points) {
-    for (const Point& p : points) {
-        const int64_t cross = (int64_t{points[1].x} - points[0].x) * (p.y - points[0].y) -
-                              (int64_t{points[1].y} - points[0].y) * (p.x - points[0].x);
-        if (cross != 0) return false;
-    }
-    return true;
 }
 
 ::testing::AssertionResult check_run(const SoakGrid& grid, uint32_t seed) {
@@ -59,7 +47,7 @@ bool collinear(const std::vector<Point>& points) {
     };
 
     if (run.status == 1 && run.out.empty() && run.err.rfind("gridpoly: all ", 0) == 0) {
-        return collinear(points) ? ::testing::AssertionSuccess()
+        return all_collinear(points) ? ::testing::AssertionSuccess()
                                  : fault("one-line report for points not on one line");
     }
     const bool complete = run.status == 0 && run.err.empty();
@@ -75,27 +63,8 @@ bool collinear(const std::vector<Point>& points) {
 
     if (complete && polygon.size() != points.size()) return fault("not every point is a vertex");
     if (partial && polygon.size() >= points.size()) return fault("nonconvergence with all points");
-    const std::string simplicity = simplicity_fault(polygon);
-    if (!simplicity.empty()) return fault("not simple: " + simplicity);
-    if (doubled_area(polygon) >= 0) return fault("not clockwise with y up");
-    for (const Point& v : polygon) {
-        if (v.y < polygon[0].y) return fault("polygon[0] is not on the lowest row");
-    }
-
-    std::vector<Point> vertices = polygon;
-    std::vector<Point> all = points;
-    std::sort(vertices.begin(), vertices.end(), point_less);
-    std::sort(all.begin(), all.end(), point_less);
-    std::vector<Point> left_over;
-    std::set_difference(all.begin(), all.end(), vertices.begin(), vertices.end(),
-                        std::back_inserter(left_over), point_less);
-    if (left_over.size() + polygon.size() != points.size()) {
-        return fault("a vertex that was never drawn");
-    }
-    // Pending points never leave the inside of the growing polygon.
-    for (const Point& q : left_over) {
-        if (point_location(polygon, q) != 1) return fault("a left-over point is not inside");
-    }
+    const std::string wrong = construction_fault(polygon, points);
+    if (!wrong.empty()) return fault(wrong);
     return ::testing::AssertionSuccess();
 }
 

@@ -1,6 +1,7 @@
 #include "support/polygon_check.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace gridpoly::testing {
 
@@ -97,6 +98,36 @@ int point_location(const std::vector<Point>& polygon, const Point& q) {
         }
     }
     return inside ? 1 : -1;
+}
+
+bool all_collinear(const std::vector<Point>& points) {
+    for (const Point& p : points) {
+        if (cross(points[0], points[1], p) != 0) return false;
+    }
+    return true;
+}
+
+std::string construction_fault(const std::vector<Point>& polygon, const std::vector<Point>& drawn) {
+    const std::string simplicity = simplicity_fault(polygon);
+    if (!simplicity.empty()) return "not simple: " + simplicity;
+    if (doubled_area(polygon) >= 0) return "not clockwise with y up";
+    for (const Point& v : polygon) {
+        if (v.y < polygon[0].y) return "polygon[0] is not on the lowest row";
+    }
+    auto less = [](const Point& a, const Point& b) { return a.y != b.y ? a.y < b.y : a.x < b.x; };
+    std::vector<Point> vertices = polygon;
+    std::vector<Point> all = drawn;
+    std::sort(vertices.begin(), vertices.end(), less);
+    std::sort(all.begin(), all.end(), less);
+    std::vector<Point> left_over;
+    std::set_difference(all.begin(), all.end(), vertices.begin(), vertices.end(),
+                        std::back_inserter(left_over), less);
+    if (left_over.size() + polygon.size() != drawn.size()) return "a vertex that was never drawn";
+    // Pending points never leave the inside of the growing polygon.
+    for (const Point& q : left_over) {
+        if (point_location(polygon, q) != 1) return "a left-over point is not inside";
+    }
+    return "";
 }
 
 }  // namespace gridpoly::testing

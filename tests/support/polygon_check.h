@@ -23,4 +23,14 @@ std::string simplicity_fault(const std::vector<Point>& polygon);
 // outside.
 int point_location(const std::vector<Point>& polygon, const Point& q);
 
+// 1 when all points lie on one line (at least two points, the first two
+// distinct), else 0.
+bool all_collinear(const std::vector<Point>& points);
+
+// Empty when polygon, a run's output in array order, is what a run drawing
+// `drawn` may give: simple, clockwise with y up, polygon[0] on the lowest
+// row, every vertex a drawn point, and every drawn point that is not a vertex
+// strictly inside. Otherwise a description of the first fault found.
+std::string construction_fault(const std::vector<Point>& polygon, const std::vector<Point>& drawn);
+
 }  // namespace gridpoly::testing
