@@ -2,10 +2,6 @@
 
 namespace gridpoly {
 
-int32_t orient(const Point& a, const Point& b, const Point& c) {
-    return (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
-}
-
 int32_t segments_cross(const Point& a, const Point& b, const Point& c, const Point& d) {
     const int32_t abc = orient(a, b, c);
     const int32_t abd = orient(a, b, d);

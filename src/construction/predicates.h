@@ -11,7 +11,10 @@ namespace gridpoly {
 // negative when clockwise; 0 when collinear, including repeated points.
 // Exact for every grid of fewer than 2^30 cells: the products of the
 // difference form stay below (xmax - 1) * (ymax - 1) < 2^30 in magnitude.
-int32_t orient(const Point& a, const Point& b, const Point& c);
+// Defined here so that it inlines into the insertion's inner loops.
+inline int32_t orient(const Point& a, const Point& b, const Point& c) {
+    return (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
+}
 
 // 1 when segments a-b and c-d cross at a point inside both, else 0. Touching,
 // a shared end, an end on the other segment and collinear segments give 0.
