@@ -72,10 +72,10 @@ constexpr uint32_t KD_REBUILD_FLOOR = 64;
 
 struct KdTree {
     std::vector<KdNode> nodes;
-    std::vector<Point> point;        // by slot
-    std::vector<uint32_t> id;        // by slot: original pending position
-    std::vector<uint32_t> slot_of;   // original pending position -> slot
-    uint32_t built = 0;              // points when last built
+    std::vector<Point> point;       // by slot
+    std::vector<uint32_t> id;       // by slot: original pending position
+    std::vector<uint32_t> slot_of;  // original pending position -> slot
+    uint32_t built = 0;             // points when last built
     // Build scratch: split key and slot.
     std::vector<std::pair<uint64_t, uint32_t>> keys;
     std::vector<Point> scratch_point;
@@ -331,9 +331,11 @@ void segment_buckets(const EdgeGrid& grid, const Point& p, const Point& q,
         }
         const int64_t c0 = a / side, c1 = std::min(b / side, grid.columns - 1);
         if (dx >= 0) {
-            for (int64_t c = c0; c <= c1; ++c) cells.push_back(static_cast<uint32_t>(r * grid.columns + c));
+            for (int64_t c = c0; c <= c1; ++c)
+                cells.push_back(static_cast<uint32_t>(r * grid.columns + c));
         } else {
-            for (int64_t c = c1; c >= c0; --c) cells.push_back(static_cast<uint32_t>(r * grid.columns + c));
+            for (int64_t c = c1; c >= c0; --c)
+                cells.push_back(static_cast<uint32_t>(r * grid.columns + c));
         }
         if (r == r_last) return;
     }
@@ -733,8 +735,7 @@ void find_candidates(FastState& st, uint32_t a_id, bool test_all) {
         if (from < st.stair.size() && orient(a, st.stair[from].p, p) == 0) continue;
         const size_t after = stair_after(st.stair, a, p);
         if (after != 0 && orient(p, b, st.stair[after - 1].p) >= 0) continue;
-        stair_place(st.stair, a, b,
-                    StairPoint{p, NONE, Test::VERTEX});
+        stair_place(st.stair, a, b, StairPoint{p, NONE, Test::VERTEX});
     }
     // h(X) = orient(B, A, X) > 0 on the inner side of the edge. A pending
     // point with h <= 0 is never accepted: on the line it fails step 1, beyond
@@ -981,7 +982,34 @@ uint32_t play_point_draws(uint32_t& live, uint32_t* ranks, uint32_t k) {
             return hit;
         }
     }
-#endif
+    // More ranks: four to a vector in place, the rest one by one.
+    const uint32_t whole = k - k % 4;
+    for (;;) {
+        const uint32_t r1 = ((state * LCG_MUL + LCG_ADD) >> 16) & 0x7FFFu;
+        state = state * LCG_MUL2 + LCG_ADD2;
+        const uint32_t r2 = (state >> 16) & 0x7FFFu;
+        const uint32_t i = (r1 * r2) % count;
+        --count;
+        const __m128i position = _mm_set1_epi32(static_cast<int32_t>(i));
+        uint32_t hit = NONE;
+        for (uint32_t m = 0; m < whole; m += 4) {
+            auto* lanes = reinterpret_cast<__m128i*>(ranks + m);
+            const __m128i value = _mm_loadu_si128(lanes);
+            const int equal = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(value, position)));
+            if (equal != 0)
+                hit = m + static_cast<uint32_t>(__builtin_ctz(static_cast<unsigned>(equal)));
+            _mm_storeu_si128(lanes, _mm_add_epi32(value, _mm_cmpgt_epi32(value, position)));
+        }
+        for (uint32_t m = whole; m < k; ++m) {
+            if (ranks[m] == i) hit = m;
+            ranks[m] -= ranks[m] > i ? 1u : 0u;
+        }
+        if (hit == NONE) continue;
+        rng_state = state;
+        live = count;
+        return hit;
+    }
+#else
     for (;;) {
         const uint32_t r1 = ((state * LCG_MUL + LCG_ADD) >> 16) & 0x7FFFu;
         state = state * LCG_MUL2 + LCG_ADD2;
@@ -999,6 +1027,7 @@ uint32_t play_point_draws(uint32_t& live, uint32_t* ranks, uint32_t k) {
             return hit;
         }
     }
+#endif
 }
 
 int32_t fast_insert_all_points_traced(uint32_t* edge_pool, uint32_t& edge_count,

@@ -253,12 +253,14 @@ TEST(FastInsertion, ReplayOfTheDrawsEndsInTheSameGeneratorState) {
 }
 
 // The draws against ranks agree with drawing from a real point pool.
+// Up to 23 ranks: one, the two-vector path of up to eight, and the longer
+// path with whole vectors and a tail.
 TEST(FastInsertion, PlayPointDrawsAgreesWithThePool) {
-    for (uint32_t seed = 0; seed < 300; ++seed) {
+    for (uint32_t seed = 0; seed < 600; ++seed) {
         const uint32_t live = 1 + seed % 97;
         std::vector<uint8_t> member(live, 0);
         std::vector<uint32_t> ranks;
-        for (uint32_t c = (seed * 31u) % live; ranks.size() < 1 + seed % 5 && ranks.size() < live;
+        for (uint32_t c = (seed * 31u) % live; ranks.size() < 1 + seed % 23 && ranks.size() < live;
              c = (c + 1 + seed % 13) % live) {
             if (member[c]) break;
             member[c] = 1;
