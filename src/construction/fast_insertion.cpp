@@ -76,10 +76,14 @@ struct KdTree {
     std::vector<uint32_t> id;       // by slot: original pending position
     std::vector<uint32_t> slot_of;  // original pending position -> slot
     uint32_t built = 0;             // points when last built
-    // Build scratch: split key and slot.
+};
+
+// Working memory of one build, given back when it ends: the split keys with
+// their slots, and the slots' contents in their new order.
+struct KdScratch {
     std::vector<std::pair<uint64_t, uint32_t>> keys;
-    std::vector<Point> scratch_point;
-    std::vector<uint32_t> scratch_id;
+    std::vector<Point> point;
+    std::vector<uint32_t> id;
 };
 
 void box_of_leaf(const KdTree& tree, KdNode& node) {
@@ -96,7 +100,7 @@ void box_of_leaf(const KdTree& tree, KdNode& node) {
 
 // Builds the subtree of slots lo..hi-1 (hi > lo), in pre-order; returns its
 // node. The median split orders points by one coordinate, then the other.
-uint32_t kd_build_range(KdTree& tree, uint32_t lo, uint32_t hi) {
+uint32_t kd_build_range(KdTree& tree, KdScratch& scratch, uint32_t lo, uint32_t hi) {
     const auto index = static_cast<uint32_t>(tree.nodes.size());
     tree.nodes.push_back(KdNode{0, 0, 0, 0, lo, hi - lo, 0, 0});
     box_of_leaf(tree, tree.nodes[index]);
@@ -108,20 +112,20 @@ uint32_t kd_build_range(KdTree& tree, uint32_t lo, uint32_t hi) {
         const Point& p = tree.point[s];
         const auto major = static_cast<uint64_t>(by_x ? p.x : p.y);
         const auto minor = static_cast<uint64_t>(by_x ? p.y : p.x);
-        tree.keys[s] = {major << 32 | minor, s};
+        scratch.keys[s] = {major << 32 | minor, s};
     }
     const uint32_t mid = lo + (hi - lo) / 2;
-    std::nth_element(tree.keys.begin() + lo, tree.keys.begin() + mid, tree.keys.begin() + hi);
+    std::nth_element(scratch.keys.begin() + lo, scratch.keys.begin() + mid,
+                     scratch.keys.begin() + hi);
     for (uint32_t s = lo; s < hi; ++s) {
-        tree.scratch_point[s] = tree.point[tree.keys[s].second];
-        tree.scratch_id[s] = tree.id[tree.keys[s].second];
+        scratch.point[s] = tree.point[scratch.keys[s].second];
+        scratch.id[s] = tree.id[scratch.keys[s].second];
     }
-    std::copy(tree.scratch_point.begin() + lo, tree.scratch_point.begin() + hi,
-              tree.point.begin() + lo);
-    std::copy(tree.scratch_id.begin() + lo, tree.scratch_id.begin() + hi, tree.id.begin() + lo);
+    std::copy(scratch.point.begin() + lo, scratch.point.begin() + hi, tree.point.begin() + lo);
+    std::copy(scratch.id.begin() + lo, scratch.id.begin() + hi, tree.id.begin() + lo);
     tree.nodes[index].by_x = by_x ? 1 : 0;
-    kd_build_range(tree, lo, mid);
-    const uint32_t right = kd_build_range(tree, mid, hi);
+    kd_build_range(tree, scratch, lo, mid);
+    const uint32_t right = kd_build_range(tree, scratch, mid, hi);
     tree.nodes[index].right = right;
     return index;
 }
@@ -131,10 +135,11 @@ void kd_build(KdTree& tree, uint32_t count) {
     tree.nodes.clear();
     tree.point.resize(count);
     tree.id.resize(count);
-    tree.keys.resize(count);
-    tree.scratch_point.resize(count);
-    tree.scratch_id.resize(count);
-    if (count != 0) kd_build_range(tree, 0, count);
+    KdScratch scratch;
+    scratch.keys.resize(count);
+    scratch.point.resize(count);
+    scratch.id.resize(count);
+    if (count != 0) kd_build_range(tree, scratch, 0, count);
     for (uint32_t s = 0; s < count; ++s) tree.slot_of[tree.id[s]] = s;
     tree.built = count;
 }
