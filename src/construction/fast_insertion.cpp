@@ -54,9 +54,9 @@ void ranks_remove(std::vector<uint32_t>& tree, uint32_t j) {
 // ---------------------------------------------------------------------------
 // A k-d tree over the pending points; points only leave it, and it is built
 // again from the live points when half of them have left, so that its boxes
-// stay tight and a search reads fewer nodes. Each node keeps the bounding box of its
-// live points and their count; a leaf keeps its live points at the front of
-// its slots.
+// stay tight and a search reads fewer nodes. Each node keeps the bounding box
+// of its live points and their count; a leaf keeps its live points at the
+// front of its slots.
 
 struct KdNode {
     int32_t x0, y0, x1, y1;
