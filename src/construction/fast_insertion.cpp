@@ -931,6 +931,15 @@ int32_t run_fast(uint32_t* edge_pool, uint32_t& edge_count, uint32_t& remaining,
     return result;
 }
 
+// One point draw as pool_draw makes it from the generator state: two steps,
+// the position (r1 * r2) mod count.
+inline uint32_t next_position(uint32_t& state, uint32_t count) {
+    const uint32_t r1 = ((state * LCG_MUL + LCG_ADD) >> 16) & 0x7FFFu;
+    state = state * LCG_MUL2 + LCG_ADD2;
+    const uint32_t r2 = (state >> 16) & 0x7FFFu;
+    return (r1 * r2) % count;
+}
+
 }  // namespace
 
 uint32_t play_point_draws(uint32_t& live, uint32_t* ranks, uint32_t k) {
@@ -939,10 +948,7 @@ uint32_t play_point_draws(uint32_t& live, uint32_t* ranks, uint32_t k) {
     if (k == 1) {
         uint32_t rank = ranks[0];
         for (;;) {
-            const uint32_t r1 = ((state * LCG_MUL + LCG_ADD) >> 16) & 0x7FFFu;
-            state = state * LCG_MUL2 + LCG_ADD2;
-            const uint32_t r2 = (state >> 16) & 0x7FFFu;
-            const uint32_t i = (r1 * r2) % count;
+            const uint32_t i = next_position(state, count);
             --count;
             if (i == rank) break;
             rank -= i < rank ? 1u : 0u;
@@ -962,10 +968,7 @@ uint32_t play_point_draws(uint32_t& live, uint32_t* ranks, uint32_t k) {
         __m128i low = _mm_load_si128(reinterpret_cast<const __m128i*>(lane));
         __m128i high = _mm_load_si128(reinterpret_cast<const __m128i*>(lane + 4));
         for (;;) {
-            const uint32_t r1 = ((state * LCG_MUL + LCG_ADD) >> 16) & 0x7FFFu;
-            state = state * LCG_MUL2 + LCG_ADD2;
-            const uint32_t r2 = (state >> 16) & 0x7FFFu;
-            const uint32_t i = (r1 * r2) % count;
+            const uint32_t i = next_position(state, count);
             --count;
             const __m128i position = _mm_set1_epi32(static_cast<int32_t>(i));
             const __m128i hit_low = _mm_cmpeq_epi32(low, position);
@@ -990,10 +993,7 @@ uint32_t play_point_draws(uint32_t& live, uint32_t* ranks, uint32_t k) {
     // More ranks: four to a vector in place, the rest one by one.
     const uint32_t whole = k - k % 4;
     for (;;) {
-        const uint32_t r1 = ((state * LCG_MUL + LCG_ADD) >> 16) & 0x7FFFu;
-        state = state * LCG_MUL2 + LCG_ADD2;
-        const uint32_t r2 = (state >> 16) & 0x7FFFu;
-        const uint32_t i = (r1 * r2) % count;
+        const uint32_t i = next_position(state, count);
         --count;
         const __m128i position = _mm_set1_epi32(static_cast<int32_t>(i));
         uint32_t hit = NONE;
@@ -1016,10 +1016,7 @@ uint32_t play_point_draws(uint32_t& live, uint32_t* ranks, uint32_t k) {
     }
 #else
     for (;;) {
-        const uint32_t r1 = ((state * LCG_MUL + LCG_ADD) >> 16) & 0x7FFFu;
-        state = state * LCG_MUL2 + LCG_ADD2;
-        const uint32_t r2 = (state >> 16) & 0x7FFFu;
-        const uint32_t i = (r1 * r2) % count;
+        const uint32_t i = next_position(state, count);
         --count;
         uint32_t hit = NONE;
         for (uint32_t m = 0; m < k; ++m) {
