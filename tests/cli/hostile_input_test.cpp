@@ -2,11 +2,8 @@
 // 32-bit edges, empty and odd arguments, options cut short, and argument
 // vectors far longer than anyone types. Each must end in one orderly outcome.
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdlib>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -200,46 +197,6 @@ TEST(HostileInput, ThousandsOfArgumentsBeforeACutShortOption) {
     EXPECT_EQ(illegal.err, expand("$0: illegal option -- ?\n$U"));
 }
 
-std::string read_to_end(int fd) {
-    std::string text;
-    char buffer[4096];
-    ssize_t n;
-    while ((n = read(fd, buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<size_t>(n));
-    close(fd);
-    return text;
-}
-
-// Runs the executable with its address space limited to limit_bytes. The
-// outputs expected are small, so reading one pipe after the other is safe.
-RunResult run_with_memory_limit(const std::vector<std::string>& args, rlim_t limit_bytes) {
-    std::vector<std::string> storage{PROGRAM};
-    storage.insert(storage.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& s : storage) argv.push_back(s.data());
-    argv.push_back(nullptr);
-    int out_pipe[2];
-    int err_pipe[2];
-    if (pipe(out_pipe) != 0 || pipe(err_pipe) != 0) std::abort();
-    const pid_t pid = fork();
-    if (pid == 0) {
-        const rlimit limit{limit_bytes, limit_bytes};
-        setrlimit(RLIMIT_AS, &limit);
-        dup2(out_pipe[1], 1);
-        dup2(err_pipe[1], 2);
-        close(out_pipe[0]);
-        close(err_pipe[0]);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    close(out_pipe[1]);
-    close(err_pipe[1]);
-    RunResult result{0, read_to_end(out_pipe[0]), read_to_end(err_pipe[0])};
-    int wstatus = 0;
-    waitpid(pid, &wstatus, 0);
-    result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
-    return result;
-}
-
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool UNDER_ADDRESS_SANITIZER = true;
 #else
@@ -251,8 +208,8 @@ TEST(HostileInput, NedgesBeyondTheMemoryEndsWithOutOfMemory) {
         GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit allows";
     }
     // 10^8 points in range for the largest grid: 800 MB for the first array alone.
-    const RunResult run =
-        run_with_memory_limit({"-a", "-n", "100000000", "-s", "32768", "32767"}, rlim_t{256} << 20);
+    const RunResult run = run_executable_limited({"-a", "-n", "100000000", "-s", "32768", "32767"},
+                                                 uint64_t{256} << 20);
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, PROGRAM + ": out of memory\n");

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -46,7 +47,11 @@ RunResult run_in_process(const std::vector<std::string>& args, uint32_t seed) {
 
 namespace {
 
-RunResult run_argv(std::vector<std::string> storage, const uint32_t* clock_second) {
+// Runs storage[0] with the rest as arguments; a clock second, when given, is
+// fixed through the preloaded time(), and an address-space limit, when not 0,
+// is set in the child.
+RunResult run_argv(std::vector<std::string> storage, const uint32_t* clock_second,
+                   uint64_t limit_bytes) {
     std::vector<char*> argv;
     for (std::string& s : storage) argv.push_back(s.data());
     argv.push_back(nullptr);
@@ -62,6 +67,10 @@ RunResult run_argv(std::vector<std::string> storage, const uint32_t* clock_secon
         dup2(err_pipe[1], 2);
         close(out_pipe[0]);
         close(err_pipe[0]);
+        if (limit_bytes != 0) {
+            const rlimit limit{limit_bytes, limit_bytes};
+            setrlimit(RLIMIT_AS, &limit);
+        }
         if (clock_second != nullptr) {
             setenv("LD_PRELOAD", GRIDPOLY_FAKE_CLOCK_LIBRARY, 1);
             setenv("GRIDPOLY_FAKE_CLOCK", std::to_string(*clock_second).c_str(), 1);
@@ -101,23 +110,30 @@ RunResult run_argv(std::vector<std::string> storage, const uint32_t* clock_secon
     return result;
 }
 
-RunResult run_child(const std::vector<std::string>& args, const uint32_t* clock_second) {
+RunResult run_child(const std::vector<std::string>& args, const uint32_t* clock_second,
+                    uint64_t limit_bytes) {
     std::vector<std::string> storage;
     storage.push_back(GRIDPOLY_EXECUTABLE);
     storage.insert(storage.end(), args.begin(), args.end());
-    return run_argv(storage, clock_second);
+    return run_argv(storage, clock_second, limit_bytes);
 }
 
 }  // namespace
 
-RunResult run_executable(const std::vector<std::string>& args) { return run_child(args, nullptr); }
+RunResult run_executable(const std::vector<std::string>& args) {
+    return run_child(args, nullptr, 0);
+}
+
+RunResult run_executable_limited(const std::vector<std::string>& args, uint64_t limit_bytes) {
+    return run_child(args, nullptr, limit_bytes);
+}
 
 RunResult run_shell(const std::string& command) {
-    return run_argv({"/bin/sh", "-c", command}, nullptr);
+    return run_argv({"/bin/sh", "-c", command}, nullptr, 0);
 }
 
 RunResult run_executable_at(const std::vector<std::string>& args, uint32_t clock_second) {
-    return run_child(args, &clock_second);
+    return run_child(args, &clock_second, 0);
 }
 
 bool parse_vertex_list(const std::string& text, std::vector<Vertex>& vertices) {

@@ -25,6 +25,10 @@ RunResult run_executable(const std::vector<std::string>& args);
 // through a preloaded replacement of time().
 RunResult run_executable_at(const std::vector<std::string>& args, uint32_t clock_second);
 
+// The executable run as run_executable does, with its address space limited
+// to limit_bytes (setrlimit RLIMIT_AS in the child).
+RunResult run_executable_limited(const std::vector<std::string>& args, uint64_t limit_bytes);
+
 // A command line run by /bin/sh -c, captured the same way.
 RunResult run_shell(const std::string& command);
 
