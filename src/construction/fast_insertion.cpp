@@ -5,7 +5,7 @@
 #endif
 
 #include <algorithm>
-#include <cstdlib>
+#include <cstdint>
 #include <new>
 #include <utility>
 #include <vector>
@@ -22,8 +22,6 @@ constexpr uint32_t LCG_ADD = 2531011u;
 constexpr uint32_t LCG_MUL2 = LCG_MUL * LCG_MUL;
 constexpr uint32_t LCG_ADD2 = LCG_MUL * LCG_ADD + LCG_ADD;
 constexpr uint32_t NONE = 0xFFFFFFFFu;
-
-bool same_point(const Point& p, const Point& q) { return p.x == q.x && p.y == q.y; }
 
 // ---------------------------------------------------------------------------
 // Ranks: counts of live pending points by original position in a Fenwick
@@ -51,741 +49,792 @@ void ranks_remove(std::vector<uint32_t>& tree, uint32_t j) {
     for (uint32_t i = j + 1; i <= n; i += i & (0u - i)) --tree[i];
 }
 
-// ---------------------------------------------------------------------------
-// A k-d tree over the pending points; points only leave it, and it is built
-// again from the live points when half of them have left, so that its boxes
-// stay tight and a search reads fewer nodes. Each node keeps the bounding box
-// of its live points and their count; a leaf keeps its live points at the
-// front of its slots.
-
-struct KdNode {
-    int32_t x0, y0, x1, y1;
-    uint32_t lo;     // first slot
-    uint32_t count;  // live points below
-    uint32_t right;  // right child, 0 for a leaf; the left child is the next node
-    uint32_t by_x;   // 1 when split on x, else on y
-};
-
-constexpr uint32_t KD_LEAF = 16;
-// Below this many points the tree is never built again.
-constexpr uint32_t KD_REBUILD_FLOOR = 64;
-
-struct KdTree {
-    std::vector<KdNode> nodes;
-    std::vector<Point> point;       // by slot
-    std::vector<uint32_t> id;       // by slot: original pending position
-    std::vector<uint32_t> slot_of;  // original pending position -> slot
-    uint32_t built = 0;             // points when last built
-};
-
-// Working memory of one build, given back when it ends: the split keys with
-// their slots, and the slots' contents in their new order.
-struct KdScratch {
-    std::vector<std::pair<uint64_t, uint32_t>> keys;
-    std::vector<Point> point;
-    std::vector<uint32_t> id;
-};
-
-void box_of_leaf(const KdTree& tree, KdNode& node) {
-    node.x0 = node.y0 = INT32_MAX;
-    node.x1 = node.y1 = INT32_MIN;
-    for (uint32_t s = node.lo; s < node.lo + node.count; ++s) {
-        const Point& p = tree.point[s];
-        node.x0 = std::min(node.x0, p.x);
-        node.y0 = std::min(node.y0, p.y);
-        node.x1 = std::max(node.x1, p.x);
-        node.y1 = std::max(node.y1, p.y);
-    }
+void ranks_add(std::vector<uint32_t>& tree, uint32_t j) {
+    const auto n = static_cast<uint32_t>(tree.size() - 1);
+    for (uint32_t i = j + 1; i <= n; i += i & (0u - i)) ++tree[i];
 }
 
-// Builds the subtree of slots lo..hi-1 (hi > lo), in pre-order; returns its
-// node. The median split orders points by one coordinate, then the other.
-uint32_t kd_build_range(KdTree& tree, KdScratch& scratch, uint32_t lo, uint32_t hi) {
-    const auto index = static_cast<uint32_t>(tree.nodes.size());
-    tree.nodes.push_back(KdNode{0, 0, 0, 0, lo, hi - lo, 0, 0});
-    box_of_leaf(tree, tree.nodes[index]);
-    if (hi - lo <= KD_LEAF) return index;
-    const KdNode box = tree.nodes[index];
-    const bool by_x = int64_t{box.x1} - box.x0 >= int64_t{box.y1} - box.y0;
-    for (uint32_t s = lo; s < hi; ++s) {
-        // Grid coordinates are not negative, so the pair orders as the point does.
-        const Point& p = tree.point[s];
-        const auto major = static_cast<uint64_t>(by_x ? p.x : p.y);
-        const auto minor = static_cast<uint64_t>(by_x ? p.y : p.x);
-        scratch.keys[s] = {major << 32 | minor, s};
-    }
-    const uint32_t mid = lo + (hi - lo) / 2;
-    std::nth_element(scratch.keys.begin() + lo, scratch.keys.begin() + mid,
-                     scratch.keys.begin() + hi);
-    for (uint32_t s = lo; s < hi; ++s) {
-        scratch.point[s] = tree.point[scratch.keys[s].second];
-        scratch.id[s] = tree.id[scratch.keys[s].second];
-    }
-    std::copy(scratch.point.begin() + lo, scratch.point.begin() + hi, tree.point.begin() + lo);
-    std::copy(scratch.id.begin() + lo, scratch.id.begin() + hi, tree.id.begin() + lo);
-    tree.nodes[index].by_x = by_x ? 1 : 0;
-    kd_build_range(tree, scratch, lo, mid);
-    const uint32_t right = kd_build_range(tree, scratch, mid, hi);
-    tree.nodes[index].right = right;
-    return index;
-}
-
-// Builds the tree over point[0..count-1] with their ids already in place.
-void kd_build(KdTree& tree, uint32_t count) {
-    tree.nodes.clear();
-    tree.point.resize(count);
-    tree.id.resize(count);
-    KdScratch scratch;
-    scratch.keys.resize(count);
-    scratch.point.resize(count);
-    scratch.id.resize(count);
-    if (count != 0) kd_build_range(tree, scratch, 0, count);
-    for (uint32_t s = 0; s < count; ++s) tree.slot_of[tree.id[s]] = s;
-    tree.built = count;
-}
-
-void kd_init(KdTree& tree, const Point* points, uint32_t count) {
-    tree.point.assign(points, points + count);
-    tree.id.resize(count);
-    for (uint32_t j = 0; j < count; ++j) tree.id[j] = j;
-    tree.slot_of.assign(count, NONE);
-    kd_build(tree, count);
-}
-
-uint32_t kd_live(const KdTree& tree) { return tree.nodes.empty() ? 0 : tree.nodes[0].count; }
-
-// Builds the tree again from its live points once half of them have left.
-void kd_tidy(KdTree& tree) {
-    const uint32_t live = kd_live(tree);
-    if (tree.built < KD_REBUILD_FLOOR || live * 2 > tree.built) return;
-    uint32_t kept = 0;
-    for (const KdNode& node : tree.nodes) {
-        if (node.right != 0) continue;
-        for (uint32_t s = node.lo; s < node.lo + node.count; ++s) {
-            tree.point[kept] = tree.point[s];
-            tree.id[kept] = tree.id[s];
-            ++kept;
+// The position j of the live entry with rank live entries below it.
+uint32_t ranks_select(const std::vector<uint32_t>& tree, uint32_t rank) {
+    const auto n = static_cast<uint32_t>(tree.size() - 1);
+    uint32_t step = 1;
+    while (step * 2 <= n) step *= 2;
+    uint32_t at = 0;
+    for (; step != 0; step /= 2) {
+        if (at + step <= n && tree[at + step] <= rank) {
+            at += step;
+            rank -= tree[at];
         }
     }
-    kd_build(tree, kept);
-}
-
-void kd_remove(KdTree& tree, uint32_t pending_id) {
-    const uint32_t s = tree.slot_of[pending_id];
-    tree.slot_of[pending_id] = NONE;
-    uint32_t path[64];
-    uint32_t depth = 0;
-    uint32_t n = 0;
-    for (;;) {
-        path[depth++] = n;
-        --tree.nodes[n].count;
-        if (tree.nodes[n].right == 0) break;
-        n = s < tree.nodes[tree.nodes[n].right].lo ? n + 1 : tree.nodes[n].right;
-    }
-    // The leaf's last live point takes the place of the one that left.
-    KdNode& leaf = tree.nodes[n];
-    const uint32_t last = leaf.lo + leaf.count;
-    if (last != s) {
-        tree.point[s] = tree.point[last];
-        tree.id[s] = tree.id[last];
-        tree.slot_of[tree.id[s]] = s;
-    }
-    box_of_leaf(tree, leaf);
-    for (uint32_t d = depth - 1; d-- > 0;) {
-        KdNode& node = tree.nodes[path[d]];
-        node.x0 = node.y0 = INT32_MAX;
-        node.x1 = node.y1 = INT32_MIN;
-        for (const uint32_t c : {path[d] + 1, node.right}) {
-            const KdNode& child = tree.nodes[c];
-            if (child.count == 0) continue;
-            node.x0 = std::min(node.x0, child.x0);
-            node.y0 = std::min(node.y0, child.y0);
-            node.x1 = std::max(node.x1, child.x1);
-            node.y1 = std::max(node.y1, child.y1);
-        }
-    }
+    return at;
 }
 
 // ---------------------------------------------------------------------------
-// A linear form c + ax x + ay y, exact in 64 bits for grid coordinates.
+// A triangulation of the polygon's inside whose vertices are the polygon's
+// vertices and the pending points; the polygon's edges are edges of it. It
+// starts as the Delaunay triangulation of the hull and its points; each
+// insertion cuts off the triangle of the new vertex with the edge it goes
+// into and triangulates the two pockets that this leaves (so that it stays
+// the constrained Delaunay triangulation). Triangles are counter-clockwise
+// (y up); edge i of a triangle runs from its corner i to corner i + 1.
 
-struct Linear {
-    int64_t ax, ay, c;
+struct Mesh {
+    std::vector<uint32_t> corner;  // 3 per triangle
+    std::vector<uint32_t> across;  // 3 per triangle: the neighbour over edge i, NONE outside
+    std::vector<uint32_t> spare;   // triangle slots free for reuse
+    std::vector<uint32_t> inside;  // per vertex v: the triangle inside polygon edge v -> next
 };
 
-int64_t linear_at(const Linear& f, int64_t x, int64_t y) { return f.c + f.ax * x + f.ay * y; }
+constexpr uint32_t ccw(uint32_t i) { return i == 2 ? 0 : i + 1; }
+constexpr uint32_t cw(uint32_t i) { return i == 0 ? 2 : i - 1; }
 
-int64_t linear_min(const Linear& f, const KdNode& n) {
-    return f.c + (f.ax > 0 ? f.ax * n.x0 : f.ax * n.x1) + (f.ay > 0 ? f.ay * n.y0 : f.ay * n.y1);
+// The position of vertex v among the corners of triangle t: the edge that
+// starts at v.
+uint32_t corner_of(const Mesh& mesh, uint32_t t, uint32_t v) {
+    const uint32_t* c = &mesh.corner[3 * size_t{t}];
+    return c[0] == v ? 0 : c[1] == v ? 1 : 2;
 }
 
-int64_t linear_max(const Linear& f, const KdNode& n) {
-    return f.c + (f.ax > 0 ? f.ax * n.x1 : f.ax * n.x0) + (f.ay > 0 ? f.ay * n.y1 : f.ay * n.y0);
-}
+uint32_t corner_at(const Mesh& mesh, uint32_t t, uint32_t i) { return mesh.corner[3 * size_t{t} + i]; }
+uint32_t& across_at(Mesh& mesh, uint32_t t, uint32_t i) { return mesh.across[3 * size_t{t} + i]; }
 
-// orient(u, v, X) as a linear form in X.
-Linear orient_form(const Point& u, const Point& v) {
-    const int64_t dx = int64_t{v.x} - u.x;
-    const int64_t dy = int64_t{v.y} - u.y;
-    // dx (X.y - u.y) - dy (X.x - u.x)
-    return Linear{-dy, dx, dy * u.x - dx * u.y};
-}
-
-// ---------------------------------------------------------------------------
-// The polygon's edges in a grid of square buckets over the hull's bounding
-// box, about one bucket per point; each edge (named by its start vertex) is
-// listed in every bucket that its closed segment reaches. A bucket is one
-// cache line with room for 15 edges, the rest go to its overflow list.
-
-constexpr uint32_t BUCKET_ROOM = 15;
-
-struct Bucket {
-    uint32_t count;  // edges listed, here and in the overflow
-    uint32_t edge[BUCKET_ROOM];
-};
-
-struct EdgeGrid {
-    int32_t ox = 0, oy = 0;
-    int32_t x_last = 0, y_last = 0;  // the box, from (ox, oy) to these, inclusive
-    int64_t side = 1;
-    int64_t columns = 1, rows = 1;
-    std::vector<Bucket> buckets;
-    std::vector<std::vector<uint32_t>> overflow;  // per bucket
-};
-
-void grid_init(EdgeGrid& grid, const Point* hull, uint32_t count, uint32_t target) {
-    int32_t x0 = INT32_MAX, y0 = INT32_MAX, x1 = INT32_MIN, y1 = INT32_MIN;
-    for (uint32_t i = 0; i < count; ++i) {
-        x0 = std::min(x0, hull[i].x);
-        y0 = std::min(y0, hull[i].y);
-        x1 = std::max(x1, hull[i].x);
-        y1 = std::max(y1, hull[i].y);
+uint32_t make_triangle(Mesh& mesh, uint32_t a, uint32_t b, uint32_t c) {
+    uint32_t t = 0;
+    if (mesh.spare.empty()) {
+        t = static_cast<uint32_t>(mesh.corner.size() / 3);
+        mesh.corner.insert(mesh.corner.end(), {a, b, c});
+        mesh.across.insert(mesh.across.end(), {NONE, NONE, NONE});
+    } else {
+        t = mesh.spare.back();
+        mesh.spare.pop_back();
+        uint32_t* corner = &mesh.corner[3 * size_t{t}];
+        corner[0] = a;
+        corner[1] = b;
+        corner[2] = c;
+        std::fill_n(&mesh.across[3 * size_t{t}], 3, NONE);
     }
-    grid.ox = x0;
-    grid.oy = y0;
-    grid.x_last = x1;
-    grid.y_last = y1;
-    const int64_t width = int64_t{x1} - x0 + 1;
-    const int64_t height = int64_t{y1} - y0 + 1;
-    const int64_t area = width * height;
-    // The smallest side with at most target buckets.
-    int64_t lo = 0, hi = 1;
-    while (hi * hi * target < area) hi *= 2;
-    while (hi - lo > 1) {
-        const int64_t mid = (lo + hi) / 2;
-        if (mid * mid * target < area) {
-            lo = mid;
-        } else {
-            hi = mid;
-        }
-    }
-    grid.side = hi;
-    grid.columns = (width + grid.side - 1) / grid.side;
-    grid.rows = (height + grid.side - 1) / grid.side;
-    grid.buckets.assign(static_cast<size_t>(grid.columns * grid.rows), Bucket{});
-    grid.overflow.assign(grid.buckets.size(), {});
+    return t;
 }
 
-// The segment's x (relative to the grid) at relative height y, rounded down
-// and up: dx (y - py) / dy stays below 2^30 in magnitude on every grid the
-// tool accepts.
-void x_at_height(int64_t px, int64_t py, int64_t dx, int64_t dy, int64_t y, int64_t& lo,
-                 int64_t& hi) {
-    const auto den = static_cast<int32_t>(dy >= 0 ? dy : -dy);
-    auto num = static_cast<int32_t>(dx * (y - py));
-    if (dy < 0) num = -num;
-    int32_t quotient = num / den;
-    const int32_t rest = num - quotient * den;
-    if (rest < 0) --quotient;
-    lo = px + quotient;
-    hi = lo + (rest != 0 ? 1 : 0);
-}
-
-// Writes into cells every bucket that the closed segment p-q reaches, from
-// p's end to q's (a superset: each band of rows takes the whole x-extent of
-// the part of the segment in it, widened to whole numbers). The segment lies
-// within the grid's box.
-void segment_buckets(const EdgeGrid& grid, const Point& p, const Point& q,
-                     std::vector<uint32_t>& cells) {
-    cells.clear();
-    const int64_t side = grid.side;
-    const int64_t px = int64_t{p.x} - grid.ox, py = int64_t{p.y} - grid.oy;
-    const int64_t qx = int64_t{q.x} - grid.ox, qy = int64_t{q.y} - grid.oy;
-    const int64_t dx = qx - px, dy = qy - py;
-    const int64_t xmin = std::min(px, qx), xmax = std::max(px, qx);
-    const int64_t r_first = py / side, r_last = qy / side;
-    const int64_t r_step = dy >= 0 ? 1 : -1;
-    // Where the segment enters the current band: its x range there.
-    int64_t in_lo = px, in_hi = px;
-    for (int64_t r = r_first;; r += r_step) {
-        int64_t a, b;
-        if (dy == 0) {
-            a = xmin;
-            b = xmax;
-        } else {
-            int64_t out_lo = qx, out_hi = qx;
-            if (r != r_last) {
-                x_at_height(px, py, dx, dy, dy > 0 ? r * side + side : r * side, out_lo, out_hi);
-                out_lo = std::max(out_lo, xmin);
-                out_hi = std::min(out_hi, xmax);
-            }
-            a = std::min(in_lo, out_lo);
-            b = std::max(in_hi, out_hi);
-            in_lo = out_lo;
-            in_hi = out_hi;
-        }
-        const int64_t c0 = a / side, c1 = std::min(b / side, grid.columns - 1);
-        if (dx >= 0) {
-            for (int64_t c = c0; c <= c1; ++c)
-                cells.push_back(static_cast<uint32_t>(r * grid.columns + c));
-        } else {
-            for (int64_t c = c1; c >= c0; --c)
-                cells.push_back(static_cast<uint32_t>(r * grid.columns + c));
-        }
-        if (r == r_last) return;
+// Makes neighbour n, which pointed at old_t, point at new_t.
+void repoint(Mesh& mesh, uint32_t n, uint32_t old_t, uint32_t new_t) {
+    if (n == NONE) return;
+    for (uint32_t k = 0; k < 3; ++k) {
+        if (across_at(mesh, n, k) == old_t) across_at(mesh, n, k) = new_t;
     }
 }
 
-void grid_add(EdgeGrid& grid, uint32_t start, const Point& p, const Point& q,
-              std::vector<uint32_t>& cells) {
-    segment_buckets(grid, p, q, cells);
-    for (const uint32_t k : cells) {
-        Bucket& bucket = grid.buckets[k];
-        if (bucket.count < BUCKET_ROOM) {
-            bucket.edge[bucket.count] = start;
-        } else {
-            grid.overflow[k].push_back(start);
-        }
-        ++bucket.count;
+// 128-bit products, for the circle test and the window's corner.
+__extension__ typedef __int128 Wide;
+
+int64_t cross(int64_t ux, int64_t uy, int64_t vx, int64_t vy) { return ux * vy - uy * vx; }
+
+// Positive when d lies strictly inside the circle through the
+// counter-clockwise triangle a, b, c; exact (the lifted terms stay below
+// 2^59, the areas below 2^31).
+bool in_circle(const Point& a, const Point& b, const Point& c, const Point& d) {
+    const int64_t adx = int64_t{a.x} - d.x, ady = int64_t{a.y} - d.y;
+    const int64_t bdx = int64_t{b.x} - d.x, bdy = int64_t{b.y} - d.y;
+    const int64_t cdx = int64_t{c.x} - d.x, cdy = int64_t{c.y} - d.y;
+    const Wide lift_a = adx * adx + ady * ady;
+    const Wide lift_b = bdx * bdx + bdy * bdy;
+    const Wide lift_c = cdx * cdx + cdy * cdy;
+    const Wide det = lift_a * cross(bdx, bdy, cdx, cdy) + lift_b * cross(cdx, cdy, adx, ady) +
+                         lift_c * cross(adx, ady, bdx, bdy);
+    return det > 0;
+}
+
+// Flips edge i of triangle t = (a, b, c) with its neighbour n = (b, a, d):
+// t becomes (c, a, d) and n becomes (d, b, c).
+void flip(Mesh& mesh, uint32_t t, uint32_t i) {
+    const uint32_t a = corner_at(mesh, t, i);
+    const uint32_t b = corner_at(mesh, t, ccw(i));
+    const uint32_t c = corner_at(mesh, t, cw(i));
+    const uint32_t n = across_at(mesh, t, i);
+    const uint32_t j = corner_of(mesh, n, b);
+    const uint32_t d = corner_at(mesh, n, cw(j));
+    const uint32_t t_bc = across_at(mesh, t, ccw(i));
+    const uint32_t t_ca = across_at(mesh, t, cw(i));
+    const uint32_t n_ad = across_at(mesh, n, ccw(j));
+    const uint32_t n_db = across_at(mesh, n, cw(j));
+    uint32_t* tc = &mesh.corner[3 * size_t{t}];
+    uint32_t* nc = &mesh.corner[3 * size_t{n}];
+    uint32_t* ta = &mesh.across[3 * size_t{t}];
+    uint32_t* na = &mesh.across[3 * size_t{n}];
+    tc[0] = c, tc[1] = a, tc[2] = d;
+    ta[0] = t_ca, ta[1] = n_ad, ta[2] = n;
+    nc[0] = d, nc[1] = b, nc[2] = c;
+    na[0] = n_db, na[1] = t_bc, na[2] = t;
+    repoint(mesh, n_ad, n, t);
+    repoint(mesh, t_bc, t, n);
+}
+
+// Restores the Delaunay property around new vertex p, starting from the
+// triangles on the work stack, each of which has p as a corner.
+void legalize(Mesh& mesh, const std::vector<Point>& vertex, uint32_t p,
+              std::vector<uint32_t>& work) {
+    while (!work.empty()) {
+        const uint32_t t = work.back();
+        work.pop_back();
+        const uint32_t k = corner_of(mesh, t, p);
+        const uint32_t i = ccw(k);
+        const uint32_t n = across_at(mesh, t, i);
+        if (n == NONE) continue;
+        const uint32_t u = corner_at(mesh, t, i);
+        const uint32_t v = corner_at(mesh, t, cw(k));
+        const uint32_t d = corner_at(mesh, n, cw(corner_of(mesh, n, v)));
+        if (!in_circle(vertex[p], vertex[u], vertex[v], vertex[d])) continue;
+        flip(mesh, t, i);
+        work.push_back(t);
+        work.push_back(n);
     }
 }
 
-void grid_remove(EdgeGrid& grid, uint32_t start, const Point& p, const Point& q,
-                 std::vector<uint32_t>& cells) {
-    segment_buckets(grid, p, q, cells);
-    for (const uint32_t k : cells) {
-        Bucket& bucket = grid.buckets[k];
-        std::vector<uint32_t>& more = grid.overflow[k];
-        // The last edge listed takes the place of the one removed.
-        const uint32_t last = bucket.count - 1;
-        const uint32_t moved = last < BUCKET_ROOM ? bucket.edge[last] : more.back();
-        for (uint32_t i = 0; i < bucket.count; ++i) {
-            uint32_t& slot = i < BUCKET_ROOM ? bucket.edge[i] : more[i - BUCKET_ROOM];
-            if (slot != start) continue;
-            slot = moved;
-            if (last >= BUCKET_ROOM) more.pop_back();
-            --bucket.count;
+// Triangulates the hull (clockwise, straight angles allowed, not all on one
+// line) by cutting off ears at vertices with a strict turn, never one that
+// would leave a flat rest; the triangles are linked afterwards.
+void triangulate_hull(Mesh& mesh, const std::vector<Point>& vertex, uint32_t h) {
+    std::vector<uint32_t> before(h), after(h);
+    std::vector<uint8_t> strict(h);
+    std::vector<uint32_t> ears;
+    uint32_t strict_count = 0;
+    for (uint32_t v = 0; v < h; ++v) {
+        before[v] = (v + h - 1) % h;
+        after[v] = (v + 1) % h;
+    }
+    const auto turns = [&](uint32_t u, uint32_t v, uint32_t w) {
+        return orient(vertex[u], vertex[v], vertex[w]) != 0 ? 1 : 0;
+    };
+    for (uint32_t v = 0; v < h; ++v) {
+        strict[v] = static_cast<uint8_t>(turns(before[v], v, after[v]));
+        strict_count += strict[v];
+        if (strict[v] != 0) ears.push_back(v);
+    }
+    uint32_t size = h;
+    while (size > 3 && !ears.empty()) {
+        const uint32_t v = ears.back();
+        ears.pop_back();
+        if (strict[v] == 0 || after[v] == NONE) continue;
+        const uint32_t u = before[v], w = after[v];
+        const auto u_turns = static_cast<uint8_t>(turns(before[u], u, w));
+        const auto w_turns = static_cast<uint8_t>(turns(u, w, after[w]));
+        const uint32_t rest = strict_count - 1 - strict[u] - strict[w] + u_turns + w_turns;
+        if (rest == 0) {
+            // Every other vertex lies on the line u-w: a fan from v.
+            for (uint32_t x = w; x != u; x = after[x]) make_triangle(mesh, after[x], x, v);
+            size = 0;
             break;
         }
+        make_triangle(mesh, w, v, u);
+        after[u] = w;
+        before[w] = u;
+        after[v] = NONE;
+        strict_count = rest;
+        strict[v] = 0;
+        strict[u] = u_turns;
+        strict[w] = w_turns;
+        if (u_turns != 0) ears.push_back(u);
+        if (w_turns != 0) ears.push_back(w);
+        --size;
+    }
+    if (size == 3) {
+        uint32_t v = 0;
+        while (after[v] == NONE) ++v;
+        make_triangle(mesh, after[after[v]], after[v], v);
+    }
+    // Links the triangles by their shared edges: each half-edge (u, v) finds
+    // its twin (v, u) in the sorted list.
+    const auto count = static_cast<uint32_t>(mesh.corner.size() / 3);
+    std::vector<std::pair<uint64_t, uint32_t>> half;
+    half.reserve(3 * size_t{count});
+    for (uint32_t t = 0; t < count; ++t) {
+        for (uint32_t i = 0; i < 3; ++i) {
+            const uint64_t u = corner_at(mesh, t, i), v = corner_at(mesh, t, ccw(i));
+            half.emplace_back(u << 32 | v, 3 * t + i);
+        }
+    }
+    std::sort(half.begin(), half.end());
+    for (const auto& [key, at] : half) {
+        const uint64_t twin = key << 32 | key >> 32;
+        const auto found = std::lower_bound(half.begin(), half.end(), std::make_pair(twin, 0u));
+        if (found != half.end() && found->first == twin) mesh.across[at] = found->second / 3;
+    }
+    // Lawson's flips, from every edge, until the triangulation is Delaunay.
+    std::vector<std::pair<uint32_t, uint32_t>> edges;
+    for (uint32_t t = 0; t < count; ++t) {
+        for (uint32_t i = 0; i < 3; ++i) edges.emplace_back(t, i);
+    }
+    while (!edges.empty()) {
+        const auto [t, i] = edges.back();
+        edges.pop_back();
+        const uint32_t n = across_at(mesh, t, i);
+        if (n == NONE) continue;
+        const uint32_t b = corner_at(mesh, t, ccw(i));
+        const uint32_t d = corner_at(mesh, n, cw(corner_of(mesh, n, b)));
+        if (!in_circle(vertex[corner_at(mesh, t, 0)], vertex[corner_at(mesh, t, 1)],
+                       vertex[corner_at(mesh, t, 2)], vertex[d])) {
+            continue;
+        }
+        flip(mesh, t, i);
+        edges.emplace_back(t, 0);
+        edges.emplace_back(t, 1);
+        edges.emplace_back(n, 0);
+        edges.emplace_back(n, 1);
+    }
+}
+
+// The position of (x, y) along a Hilbert curve over 2^bits x 2^bits.
+uint64_t hilbert_key(uint32_t x, uint32_t y, uint32_t bits) {
+    const uint32_t mask = (1u << bits) - 1;
+    uint64_t key = 0;
+    for (uint32_t s = 1u << (bits - 1); s != 0; s >>= 1) {
+        const uint32_t rx = (x & s) != 0 ? 1 : 0;
+        const uint32_t ry = (y & s) != 0 ? 1 : 0;
+        key += uint64_t{s} * s * ((3 * rx) ^ ry);
+        if (ry == 0) {
+            if (rx == 1) {
+                x = mask - x;
+                y = mask - y;
+            }
+            std::swap(x, y);
+        }
+    }
+    return key;
+}
+
+// Finds the triangle that holds p (strictly inside the triangulated area),
+// walking from triangle t; on return edge is the edge that p lies on, or
+// NONE. The edge to leave by is tried from a varying start, so that the
+// walk cannot circle.
+uint32_t locate(const Mesh& mesh, const std::vector<Point>& vertex, uint32_t t, const Point& p,
+                uint32_t& edge, uint32_t& stir) {
+    for (;;) {
+        stir = stir * 1103515245u + 12345u;
+        const uint32_t first = (stir >> 16) % 3;
+        uint32_t leave = NONE;
+        edge = NONE;
+        for (uint32_t k = 0; k < 3; ++k) {
+            const uint32_t i = (first + k) % 3;
+            const int32_t side =
+                orient(vertex[corner_at(mesh, t, i)], vertex[corner_at(mesh, t, ccw(i))], p);
+            if (side < 0) {
+                leave = i;
+                break;
+            }
+            if (side == 0) edge = i;
+        }
+        if (leave == NONE) return t;
+        t = mesh.across[3 * size_t{t} + leave];
+    }
+}
+
+// Puts vertex p into the triangulation: splits the triangle or the edge it
+// lies in, then flips until it is Delaunay again. Returns a triangle at p.
+uint32_t insert_vertex_into(Mesh& mesh, const std::vector<Point>& vertex, uint32_t p, uint32_t t,
+                            uint32_t edge, std::vector<uint32_t>& work) {
+    work.clear();
+    if (edge == NONE) {
+        // t = (a, b, c) becomes (a, b, p), (b, c, p), (c, a, p).
+        const uint32_t a = corner_at(mesh, t, 0), b = corner_at(mesh, t, 1),
+                       c = corner_at(mesh, t, 2);
+        const uint32_t n_bc = across_at(mesh, t, 1), n_ca = across_at(mesh, t, 2);
+        const uint32_t t1 = make_triangle(mesh, b, c, p);
+        const uint32_t t2 = make_triangle(mesh, c, a, p);
+        mesh.corner[3 * size_t{t} + 2] = p;
+        across_at(mesh, t, 1) = t1;
+        across_at(mesh, t, 2) = t2;
+        across_at(mesh, t1, 0) = n_bc, across_at(mesh, t1, 1) = t2, across_at(mesh, t1, 2) = t;
+        across_at(mesh, t2, 0) = n_ca, across_at(mesh, t2, 1) = t, across_at(mesh, t2, 2) = t1;
+        repoint(mesh, n_bc, t, t1);
+        repoint(mesh, n_ca, t, t2);
+        work.insert(work.end(), {t, t1, t2});
+    } else {
+        // p on edge a -> b of t = (a, b, c) and n = (b, a, d): t becomes
+        // (a, p, c), n becomes (b, p, d), with (p, b, c) and (p, a, d).
+        const uint32_t a = corner_at(mesh, t, edge), b = corner_at(mesh, t, ccw(edge)),
+                       c = corner_at(mesh, t, cw(edge));
+        const uint32_t n = across_at(mesh, t, edge);
+        const uint32_t j = corner_of(mesh, n, b);
+        const uint32_t d = corner_at(mesh, n, cw(j));
+        const uint32_t t_bc = across_at(mesh, t, ccw(edge)), t_ca = across_at(mesh, t, cw(edge));
+        const uint32_t n_ad = across_at(mesh, n, ccw(j)), n_db = across_at(mesh, n, cw(j));
+        const uint32_t t2 = make_triangle(mesh, p, b, c);
+        const uint32_t n2 = make_triangle(mesh, p, a, d);
+        uint32_t* tc = &mesh.corner[3 * size_t{t}];
+        uint32_t* nc = &mesh.corner[3 * size_t{n}];
+        tc[0] = a, tc[1] = p, tc[2] = c;
+        nc[0] = b, nc[1] = p, nc[2] = d;
+        across_at(mesh, t, 0) = n2, across_at(mesh, t, 1) = t2, across_at(mesh, t, 2) = t_ca;
+        across_at(mesh, t2, 0) = n, across_at(mesh, t2, 1) = t_bc, across_at(mesh, t2, 2) = t;
+        across_at(mesh, n, 0) = t2, across_at(mesh, n, 1) = n2, across_at(mesh, n, 2) = n_db;
+        across_at(mesh, n2, 0) = t, across_at(mesh, n2, 1) = n_ad, across_at(mesh, n2, 2) = n;
+        repoint(mesh, t_bc, t, t2);
+        repoint(mesh, n_ad, n, n2);
+        work.insert(work.end(), {t, t2, n, n2});
+    }
+    const uint32_t at_p = work.front();
+    legalize(mesh, vertex, p, work);
+    return at_p;
+}
+
+// The Delaunay triangulation of the hull's vertices 0 .. h-1 and the pending
+// points h .. h+r-1 (all strictly inside), with inside[] for the hull's edges.
+void mesh_build(Mesh& mesh, const std::vector<Point>& vertex, uint32_t h, uint32_t r) {
+    const uint32_t total = h + r;
+    mesh.corner.clear();
+    mesh.across.clear();
+    mesh.spare.clear();
+    mesh.corner.reserve(6 * size_t{total});
+    mesh.across.reserve(6 * size_t{total});
+    triangulate_hull(mesh, vertex, h);
+    int32_t x0 = INT32_MAX, y0 = INT32_MAX, x1 = INT32_MIN, y1 = INT32_MIN;
+    for (uint32_t v = 0; v < h; ++v) {
+        x0 = std::min(x0, vertex[v].x);
+        y0 = std::min(y0, vertex[v].y);
+        x1 = std::max(x1, vertex[v].x);
+        y1 = std::max(y1, vertex[v].y);
+    }
+    uint32_t bits = 1;
+    while (bits < 31 && ((int64_t{1} << bits) <= int64_t{x1} - x0 ||
+                         (int64_t{1} << bits) <= int64_t{y1} - y0)) {
+        ++bits;
+    }
+    // Inserted along a Hilbert curve, so that each walk starts close by.
+    std::vector<std::pair<uint64_t, uint32_t>> order(r);
+    for (uint32_t j = 0; j < r; ++j) {
+        const Point& p = vertex[h + j];
+        order[j] = {hilbert_key(static_cast<uint32_t>(p.x - x0), static_cast<uint32_t>(p.y - y0),
+                                bits),
+                    h + j};
+    }
+    std::sort(order.begin(), order.end());
+    std::vector<uint32_t> work;
+    uint32_t t = 0;
+    uint32_t stir = 1;
+    for (const auto& [key, p] : order) {
+        uint32_t edge = NONE;
+        t = locate(mesh, vertex, t, vertex[p], edge, stir);
+        t = insert_vertex_into(mesh, vertex, p, t, edge, work);
+    }
+    mesh.inside.assign(total, NONE);
+    const auto count = static_cast<uint32_t>(mesh.corner.size() / 3);
+    for (uint32_t k = 0; k < count; ++k) {
+        for (uint32_t i = 0; i < 3; ++i) {
+            // Edge u -> v on the boundary is polygon edge v -> u.
+            if (across_at(mesh, k, i) == NONE) mesh.inside[corner_at(mesh, k, ccw(i))] = k;
+        }
     }
 }
 
 // ---------------------------------------------------------------------------
-// The search for one edge's candidates.
+// The search for one edge's accepted points.
+//
+// A pending point P is accepted by edge A -> B exactly when the closed
+// triangle A, B, P holds no other vertex (pending or of the polygon) and no
+// edge of the polygon crosses it: a pending point there fails step 3 of
+// can_insert, a polygon vertex or a crossing edge fails step 2, and else
+// both new edges are clear. Such a triangle lies inside the polygon, and the
+// triangulation's edges that cross it run from side A-P to side P-B, one
+// after the other: the triangles from the one inside A-B to the one with
+// corner P form a strip. The search walks all such strips outwards from A-B.
+// A strip enters each triangle over an edge (a portal) from its end x on A's
+// side to its end y on B's side; a point P beyond qualifies when every
+// portal end x lies strictly on the far side of the line A-P from B, and
+// every y strictly on the far side of B-P from A. These are half-planes
+// through A and through B; of those through A, the ones whose boundary ray
+// into the inner side of A -> B lies ahead of A only cap the angle at A from
+// above, the others from below, so the tightest of each kind (and the same
+// for B) stand for all.
 
-// A candidate of the staircase: a pending point on the inner side of the
-// edge whose closed triangle with the edge holds no other pending point found
-// so far. test says whether its new edges were tested against the polygon.
-// VERTEX marks a polygon vertex, which only rejects the points whose
-// triangles hold it and is no candidate itself.
-// An edge of the polygon by its ends, start and end in the polygon's order.
-struct Segment {
-    Point p, q;
+struct WalkNode {
+    uint32_t tri;
+    uint32_t entry;   // the portal: edge entry of tri, from its y to its x
+    uint32_t parent;  // the walk node of the triangle before, NONE for the first
+    uint32_t via;     // 1 when entered over the edge after the parent's portal, else 2
+    uint32_t depth;   // triangles on the strip before this one
+    uint32_t upper_a, lower_a, upper_b, lower_b;  // tightest limits, NONE if none
 };
 
-enum class Test : uint8_t { UNTESTED, CLEAR, MEETS, VERTEX };
-
-struct StairPoint {
-    Point p;
-    uint32_t id;  // original pending position
-    Test test;
-};
-
-// The points X for which the closed segment O-X meets the closed segment
-// X0-X1 of the polygon (O not on its line), seen from O = A or B: the cone
-// from O over the segment, on or beyond its line.
-struct Shadow {
-    Linear left_of_first;    // >= 0
-    Linear right_of_second;  // <= 0
-    Linear beyond;           // <= 0
-};
-
-bool shadow_holds(const Shadow& s, const Point& p) {
-    return linear_at(s.left_of_first, p.x, p.y) >= 0 &&
-           linear_at(s.right_of_second, p.x, p.y) <= 0 && linear_at(s.beyond, p.x, p.y) <= 0;
-}
-
-bool shadow_covers(const Shadow& s, const KdNode& n) {
-    return linear_min(s.left_of_first, n) >= 0 && linear_max(s.right_of_second, n) <= 0 &&
-           linear_max(s.beyond, n) <= 0;
-}
-
-// The staircase is tested eagerly, for shadows to prune by, while it is
-// smaller than this; later members only when a draw hits them.
-constexpr size_t EAGER_STAIR = 6;
-constexpr size_t MAX_SHADOWS = 32;
-// After this many drawn members fail their test, the rest are tested at once.
-constexpr uint32_t LAZY_FAILURES = 8;
+// A search that makes more walk nodes than this (an edge that sees far,
+// such as a very short one) gives way to testing the drawn points one by one.
+constexpr size_t WALK_BUDGET = 256;
+// Drawn points that fail before such a search is completed after all.
+constexpr size_t LAZY_TRIES = 16;
 
 struct FastState {
     // Vertices with stable identities: the polygon's vertices on entry are
-    // 0 .. V-1, pending point j becomes vertex V + identity[j] when it is
-    // inserted (its first k-d tree slot, so that nearby vertices lie close in
-    // memory).
+    // 0 .. V-1, pending point j is vertex V + j.
     std::vector<Point> vertex;
     std::vector<uint32_t> next;
     std::vector<uint32_t> prev;
-    std::vector<uint32_t> identity;
+    std::vector<uint8_t> pending_vertex;  // 1 while the vertex is a pending point
+    uint32_t first_pending = 0;           // V
 
     std::vector<Point> pending;  // by original position
     std::vector<uint32_t> live;  // ranks of the live pending positions
-    KdTree tree;
-    EdgeGrid grid;
-    std::vector<uint32_t> cells;  // scratch: the buckets of one segment
-    std::vector<uint32_t> seen;   // per edge: the query that last tested it
+    Mesh mesh;
+
+    std::vector<WalkNode> nodes;
+    std::vector<uint32_t> stack;
+    std::vector<WalkNode> probe;     // the strip to one drawn point
+    std::vector<uint32_t> set_aside;  // points drawn for the current edge, out of live
+    std::vector<uint32_t> vertex_seen;  // per vertex: the last query that took it
+    uint32_t triangle_count = 0;
     uint32_t query = 0;
 
-    std::vector<Shadow> shadows;
-    std::vector<StairPoint> stair;  // in staircase order
-    std::vector<uint32_t> stack;
-    // The candidates of one edge: pending position, rank, test state.
+    // The accepted points of one edge: pending position, walk node, rank.
     std::vector<uint32_t> candidate_id;
+    std::vector<uint32_t> candidate_node;
     std::vector<uint32_t> candidate_rank;
-    std::vector<Test> candidate_test;
+
+    // Scratch of one insertion.
+    std::vector<uint32_t> path;
+    std::vector<uint32_t> chain_a;
+    std::vector<uint32_t> chain_b;
+    struct Rim {
+        uint32_t u, v;   // the edge u -> v, counter-clockwise in its triangle
+        uint32_t outer;  // the triangle over it, NONE at a polygon edge
+        uint32_t outer_edge;
+    };
+    std::vector<Rim> rim;
+    std::vector<uint32_t> made;
+    std::vector<uint32_t> spans;
 };
 
-bool touches(const Segment& s, const Point& v) { return same_point(s.p, v) || same_point(s.q, v); }
-
-// Whether the edge starting at vertex start meets the closed segment p-q and
-// has neither end at vertex skip nor at skip_too; tests each edge once per
-// query.
-bool edge_meets(FastState& st, uint32_t start, const Point& p, const Point& q, uint32_t skip,
-                uint32_t skip_too) {
-    if (st.seen[start] == st.query) return false;
-    st.seen[start] = st.query;
-    const uint32_t end = st.next[start];
-    if (start == skip || end == skip || start == skip_too || end == skip_too) return false;
-    const Point& x = st.vertex[start];
-    const Point& y = st.vertex[end];
-    // Both ends strictly on one side of the line p-q: the segments do not
-    // meet (segments_meet would find that out more slowly).
-    const int32_t side_x = orient(p, q, x);
-    const int32_t side_y = orient(p, q, y);
-    if ((side_x > 0 && side_y > 0) || (side_x < 0 && side_y < 0)) return false;
-    return segments_meet(p, q, x, y) != 0;
+// Adds portal end x on A's side to the limits; false when no point on the
+// inner side of a -> b can then qualify.
+bool limit_from_a(const FastState& st, const Point& a, const Point& b, uint32_t a_id, uint32_t x_id,
+                  uint32_t& upper, uint32_t& lower) {
+    if (x_id == a_id) return true;
+    const Point& x = st.vertex[x_id];
+    const int32_t side = orient(b, a, x);
+    if (side > 0) {
+        if (upper == NONE || orient(a, st.vertex[upper], x) > 0) upper = x_id;
+    } else if (side < 0) {
+        if (lower == NONE || orient(a, st.vertex[lower], x) < 0) lower = x_id;
+    } else {
+        // On the line: ahead of A towards B nothing passes, behind A all does.
+        const int64_t along = (int64_t{x.x} - a.x) * (int64_t{b.x} - a.x) +
+                              (int64_t{x.y} - a.y) * (int64_t{b.y} - a.y);
+        if (along > 0) return false;
+    }
+    return true;
 }
 
-// Finds an edge of the polygon that meets the closed segment p-q and has
-// neither end at vertex skip nor at skip_too (can_insert step 2 for one new
-// edge, where skip is the new edge's polygon vertex); true and the edge in
-// met when there is one.
-bool meeting_edge(FastState& st, const Point& p, const Point& q, uint32_t skip, uint32_t skip_too,
-                  Segment& met) {
+// The same for portal end y on B's side (the mirror image).
+bool limit_from_b(const FastState& st, const Point& a, const Point& b, uint32_t b_id, uint32_t y_id,
+                  uint32_t& upper, uint32_t& lower) {
+    if (y_id == b_id) return true;
+    const Point& y = st.vertex[y_id];
+    const int32_t side = orient(b, a, y);
+    if (side > 0) {
+        if (upper == NONE || orient(b, st.vertex[upper], y) < 0) upper = y_id;
+    } else if (side < 0) {
+        if (lower == NONE || orient(b, st.vertex[lower], y) > 0) lower = y_id;
+    } else {
+        const int64_t along = (int64_t{y.x} - b.x) * (int64_t{a.x} - b.x) +
+                              (int64_t{y.y} - b.y) * (int64_t{a.y} - b.y);
+        if (along > 0) return false;
+    }
+    return true;
+}
+
+// Whether point w qualifies under the limits of walk node n.
+bool qualifies(const FastState& st, const WalkNode& n, const Point& a, const Point& b,
+               const Point& w) {
+    if (orient(b, a, w) <= 0) return false;
+    if (n.upper_a != NONE && orient(a, st.vertex[n.upper_a], w) <= 0) return false;
+    if (n.lower_a != NONE && orient(a, st.vertex[n.lower_a], w) <= 0) return false;
+    if (n.upper_b != NONE && orient(b, st.vertex[n.upper_b], w) >= 0) return false;
+    if (n.lower_b != NONE && orient(b, st.vertex[n.lower_b], w) >= 0) return false;
+    return true;
+}
+
+// A direction as a vector.
+struct Heading {
+    int64_t x, y;
+};
+
+Heading heading(const Point& from, const Point& to) {
+    return Heading{int64_t{to.x} - from.x, int64_t{to.y} - from.y};
+}
+
+int64_t cross(const Heading& u, const Heading& v) { return cross(u.x, u.y, v.x, v.y); }
+
+// Of two headings into the inner side of a -> b, whether u makes the smaller
+// angle with the ray from A through B.
+bool sooner(const Heading& u, const Heading& v) { return cross(v, u) > 0; }
+
+// Whether a point that qualifies under the limits of walk node n can lie
+// strictly beyond portal x -> y (on its right). The qualifying points are
+// those whose angle at A and angle at B each lie in an open range; lying
+// beyond the portal is kept when either angle grows. So the question is whether the point with both angles
+// at their upper ends lies beyond, or, when those rays do not meet, whether
+// the headings along which the qualifying points run off do.
+bool window_reaches(const FastState& st, const WalkNode& n, const Point& a, const Point& b,
+                    const Point& x, const Point& y) {
+    // The triangle of a qualifying point crosses every portal from the side of
+    // A and B.
+    if (orient(x, y, a) < 0 || orient(x, y, b) < 0) return false;
+    const Heading forward = heading(a, b);
+    const Heading back{-forward.x, -forward.y};
+    // The rays that bound the angles, as headings; at B the angle grows the
+    // other way round, so its upper ray comes first in A's order.
+    const Heading low_a = n.lower_a != NONE ? heading(st.vertex[n.lower_a], a) : forward;
+    const Heading high_a = n.upper_a != NONE ? heading(a, st.vertex[n.upper_a]) : back;
+    const Heading low_b = n.lower_b != NONE ? heading(st.vertex[n.lower_b], b) : back;
+    const Heading high_b = n.upper_b != NONE ? heading(b, st.vertex[n.upper_b]) : forward;
+    if ((n.lower_a != NONE || n.upper_a != NONE) && !sooner(low_a, high_a)) return false;
+    if ((n.lower_b != NONE || n.upper_b != NONE) && !sooner(high_b, low_b)) return false;
+    const Heading portal = heading(x, y);
+    const int64_t den = cross(high_a, high_b);
+    const int64_t s_num = cross(forward, high_b);
+    const int64_t t_num = cross(forward, high_a);
+    if (den == 0 && high_a.x * high_b.x + high_a.y * high_b.y > 0) {
+        // Parallel upper rays: a half-strip that runs off along them.
+        return cross(portal, high_a) <= 0;
+    }
+    const bool meet = den != 0 && s_num != 0 && t_num != 0 && (s_num > 0) == (den > 0) &&
+                      (t_num > 0) == (den > 0);
+    if (meet) {
+        // They meet at Q = A + (s_num / den) high_a: is orient(x, y, Q) < 0?
+        const Wide scaled = static_cast<Wide>(den) * cross(portal, heading(x, a)) +
+                            static_cast<Wide>(s_num) * cross(portal, high_a);
+        return den > 0 ? scaled < 0 : scaled > 0;
+    }
+    // The headings at infinity: from the later of the two lower bounds to the
+    // sooner of the two upper ones.
+    const Heading from = sooner(low_a, high_b) ? high_b : low_a;
+    const Heading to = sooner(high_a, low_b) ? high_a : low_b;
+    if (cross(from, to) == 0 && from.x * to.x + from.y * to.y < 0) return true;
+    if (!sooner(from, to)) return false;
+    // Parallel to the portal counts as reaching it: an answer on the safe side.
+    return cross(portal, from) <= 0 || cross(portal, to) <= 0;
+}
+
+// Starts the search for the accepted points of edge a_id -> next.
+void start_walk(FastState& st, uint32_t a_id) {
+    const uint32_t b_id = st.next[a_id];
+    st.candidate_id.clear();
+    st.candidate_node.clear();
+    st.nodes.clear();
+    st.stack.clear();
     if (++st.query == 0) {
-        std::fill(st.seen.begin(), st.seen.end(), 0u);
+        std::fill(st.vertex_seen.begin(), st.vertex_seen.end(), 0u);
         st.query = 1;
     }
-    segment_buckets(st.grid, p, q, st.cells);
-    for (const uint32_t k : st.cells) {
-        const Bucket& bucket = st.grid.buckets[k];
-        const uint32_t count = bucket.count;
-        for (uint32_t i = 0; i < count; ++i) {
-            const uint32_t start =
-                i < BUCKET_ROOM ? bucket.edge[i] : st.grid.overflow[k][i - BUCKET_ROOM];
-            if (!edge_meets(st, start, p, q, skip, skip_too)) continue;
-            met = Segment{st.vertex[start], st.vertex[st.next[start]]};
-            return true;
-        }
-    }
-    return false;
+    const uint32_t first = st.mesh.inside[a_id];
+    st.nodes.push_back(
+        WalkNode{first, corner_of(st.mesh, first, b_id), NONE, 0, 0, NONE, NONE, NONE, NONE});
+    st.stack.push_back(0);
 }
 
-// Adds the shadow of polygon edge x0-x1 seen from o, one end of the edge
-// a -> b under test (the other end is far), unless o lies on its line. The
-// shadow only ever judges points on the inner side H of a -> b; when its
-// cone holds a ray of the line a-b and one of its sides lies outside H, the
-// constraint of that side follows from lying in H and the other constraints,
-// and is left out, so that boxes across the line a-b are covered too.
-void add_shadow(FastState& st, const Point& a, const Point& b, bool from_a, Point x0, Point x1) {
-    if (st.shadows.size() >= MAX_SHADOWS) return;
-    const Point& o = from_a ? a : b;
-    const Point& far = from_a ? b : a;
-    const int32_t sense = orient(o, x0, x1);
-    if (sense == 0) return;
-    if (sense < 0) std::swap(x0, x1);
-    Shadow shadow{orient_form(o, x0), orient_form(o, x1), orient_form(x0, x1)};
-    const bool x0_inner = orient(b, a, x0) > 0;
-    const bool x1_inner = orient(b, a, x1) > 0;
-    if (!x0_inner && !x1_inner) return;  // the cone misses H
-    if (x0_inner != x1_inner) {
-        // The line's two rays from o: towards far and away from it.
-        const int64_t tx = far.x, ty = far.y;
-        const int64_t ux = 2 * int64_t{o.x} - far.x, uy = 2 * int64_t{o.y} - far.y;
-        const bool holds_ray = (linear_at(shadow.left_of_first, tx, ty) >= 0 &&
-                                linear_at(shadow.right_of_second, tx, ty) <= 0) ||
-                               (linear_at(shadow.left_of_first, ux, uy) >= 0 &&
-                                linear_at(shadow.right_of_second, ux, uy) <= 0);
-        if (holds_ray) {
-            if (x0_inner) {
-                shadow.right_of_second = Linear{0, 0, 0};
-            } else {
-                shadow.left_of_first = Linear{0, 0, 0};
-            }
-        }
-    }
-    st.shadows.push_back(shadow);
-}
-
-// Adds the shadows of polygon edge s seen from each end of the edge a -> b
-// that s does not touch (the test of the new edge from that end does not
-// exempt s then).
-void add_shadows(FastState& st, const Point& a, const Point& b, const Segment& s) {
-    if (!touches(s, a)) add_shadow(st, a, b, true, s.p, s.q);
-    if (!touches(s, b)) add_shadow(st, a, b, false, s.p, s.q);
-}
-
-// At an end o of the edge a -> b where the polygon does not turn inward, the
-// points near the edge's line beyond o are inside; the first edge found on
-// that line beyond o (within a few buckets, touching neither end) shadows
-// them, seen from the other end.
-void add_ray_shadow(FastState& st, uint32_t a_id, uint32_t b_id, bool beyond_b) {
-    const Point a = st.vertex[a_id];
-    const Point b = st.vertex[b_id];
-    const Point& o = beyond_b ? b : a;
-    const Point& far = beyond_b ? a : b;
-    const int64_t dx = int64_t{o.x} - far.x, dy = int64_t{o.y} - far.y;
-    const int64_t reach = st.grid.side * 8;
-    int64_t t = std::max<int64_t>(1, reach / std::max(std::abs(dx), std::abs(dy)));
-    // Stay within the hull's box, where every product of the bucket walk
-    // stays below 2^30.
-    const int64_t x_lo = st.grid.ox, y_lo = st.grid.oy;
-    const int64_t x_hi = st.grid.x_last, y_hi = st.grid.y_last;
-    if (dx > 0) t = std::min(t, (x_hi - o.x) / dx);
-    if (dx < 0) t = std::min(t, (o.x - x_lo) / -dx);
-    if (dy > 0) t = std::min(t, (y_hi - o.y) / dy);
-    if (dy < 0) t = std::min(t, (o.y - y_lo) / -dy);
-    if (t <= 0) return;
-    const Point end{static_cast<int32_t>(o.x + t * dx), static_cast<int32_t>(o.y + t * dy)};
-    Segment met{};
-    if (meeting_edge(st, o, end, a_id, b_id, met)) add_shadows(st, a, b, met);
-}
-
-// can_insert step 2 for pending point p and edge a -> b; adds the shadow of
-// the edge that rejects p.
-Test crossing_test(FastState& st, uint32_t a_id, uint32_t b_id, const Point& p) {
-    const Point a = st.vertex[a_id];
-    const Point b = st.vertex[b_id];
-    Segment met{};
-    if (meeting_edge(st, a, p, a_id, a_id, met) || meeting_edge(st, p, b, b_id, b_id, met)) {
-        add_shadows(st, a, b, met);
-        return Test::MEETS;
-    }
-    return Test::CLEAR;
-}
-
-// Staircase order: by the angle at A from the ray A->B, for points on the
-// inner side of the edge, where that angle lies strictly between 0 and 180
-// degrees. Along the staircase the angle at B then decreases strictly.
-
-// The first member whose angle at A is above p's.
-size_t stair_after(const std::vector<StairPoint>& stair, const Point& a, const Point& p) {
-    size_t lo = 0, hi = stair.size();
-    while (lo < hi) {
-        const size_t mid = (lo + hi) / 2;
-        if (orient(a, stair[mid].p, p) > 0) {
-            hi = mid;
-        } else {
-            lo = mid + 1;
-        }
-    }
-    return lo;
-}
-
-// The first member whose angle at A is not below p's.
-size_t stair_from(const std::vector<StairPoint>& stair, const Point& a, const Point& p) {
-    size_t lo = 0, hi = stair.size();
-    while (lo < hi) {
-        const size_t mid = (lo + hi) / 2;
-        if (orient(a, p, stair[mid].p) > 0) {
-            lo = mid + 1;
-        } else {
-            hi = mid;
-        }
-    }
-    return lo;
-}
-
-// Puts point into the staircase in place of the members whose triangles hold
-// it: from the first with an angle at A not below its own, while their angle
-// at B is not below its own. Returns its position.
-size_t stair_place(std::vector<StairPoint>& stair, const Point& a, const Point& b,
-                   const StairPoint& point) {
-    const size_t first = stair_from(stair, a, point.p);
-    size_t last = first;
-    while (last < stair.size() && orient(stair[last].p, b, point.p) >= 0) ++last;
-    if (last == first) {
-        stair.insert(stair.begin() + static_cast<std::ptrdiff_t>(first), point);
-    } else {
-        stair[first] = point;
-        stair.erase(stair.begin() + static_cast<std::ptrdiff_t>(first + 1),
-                    stair.begin() + static_cast<std::ptrdiff_t>(last));
-    }
-    return first;
-}
-
-// Whether the closed triangle of every point X of the box with the edge
-// a -> b holds q: orient(B, q, X) >= 0 and orient(q, A, X) >= 0.
-bool holds_box(const Point& a, const Point& b, const Point& q, const KdNode& node) {
-    return linear_min(orient_form(b, q), node) >= 0 && linear_min(orient_form(q, a), node) >= 0;
-}
-
-// Whether the staircase rules out every point of the box: it lies inside
-// the region of points whose triangles hold some member Q (angle at A and
-// angle at B both at least Q's).
-bool stair_covers(const std::vector<StairPoint>& stair, const Point& a, const Point& b,
-                  const KdNode& node) {
-    if (stair.size() <= 8) {
-        for (const StairPoint& q : stair) {
-            if (holds_box(a, b, q.p, node)) return true;
-        }
-        return false;
-    }
-    // The corner with the smallest angle at A, and the member with the
-    // largest angle not above it, which has the smallest angle at B of those.
-    const Point corners[4] = {
-        {node.x0, node.y0}, {node.x1, node.y0}, {node.x0, node.y1}, {node.x1, node.y1}};
-    Point lowest = corners[0];
-    for (int k = 1; k < 4; ++k) {
-        if (orient(a, lowest, corners[k]) > 0) lowest = corners[k];
-    }
-    const size_t after = stair_after(stair, a, lowest);
-    if (after == 0) return false;
-    return holds_box(a, b, stair[after - 1].p, node);
-}
-
-bool shadows_cover(FastState& st, const KdNode& node) {
-    for (size_t k = 0; k < st.shadows.size(); ++k) {
-        if (!shadow_covers(st.shadows[k], node)) continue;
-        // The shadow that covers most is soon tried first.
-        if (k != 0) std::swap(st.shadows[k], st.shadows[k - 1]);
-        return true;
-    }
-    return false;
-}
-
-bool shadows_hold(const FastState& st, const Point& p) {
-    for (const Shadow& s : st.shadows) {
-        if (shadow_holds(s, p)) return true;
-    }
-    return false;
-}
-
-// The live points of one leaf against the staircase and the shadows.
-void search_leaf(FastState& st, const KdNode& node, uint32_t a_id, uint32_t b_id, bool test_all) {
-    const Point a = st.vertex[a_id];
-    const Point b = st.vertex[b_id];
-    for (uint32_t s = node.lo; s < node.lo + node.count; ++s) {
-        const Point p = st.tree.point[s];
-        if (orient(p, a, b) >= 0) continue;
-        const size_t after = stair_after(st.stair, a, p);
-        // The member with the largest angle at A not above p's has the
-        // smallest angle at B of those.
-        if (after != 0 && orient(p, b, st.stair[after - 1].p) >= 0) continue;
-        if (shadows_hold(st, p)) continue;
-        const StairPoint point{p, st.tree.id[s], Test::UNTESTED};
-        const size_t placed = stair_place(st.stair, a, b, point);
-        if (test_all || st.stair.size() <= EAGER_STAIR) {
-            st.stair[placed].test = crossing_test(st, a_id, b_id, p);
-        }
-    }
-}
-
-// The candidates of edge a_id -> next (into st.candidate_*): a set of pending
-// points that holds every point the edge accepts, each either tested
-// (CLEAR) or still to be tested against the polygon (UNTESTED); every point
-// outside the set fails can_insert.
-//
-// A closed triangle A, B, P of an accepted P meets the polygon's boundary only
-// in the segment A-B (its new edges meet no other edge, and a vertex inside it
-// would put the whole chain from B to A inside it, P outside the polygon).
-// Hence every pending point whose triangle holds a point Q is rejected, when
-// Q is another pending point, and also when A-Q or Q-B meets an edge of the
-// polygon that the test of that new edge does not exempt (Q in a shadow). The
-// search skips whole boxes of the k-d tree on these grounds; what is left is
-// the staircase of the points whose triangles hold none of the others.
-void find_candidates(FastState& st, uint32_t a_id, bool test_all) {
+// Goes on with the search until it is complete (true) or it has made budget
+// walk nodes (false; it can go on later): the accepted points into
+// st.candidate_*, each with the walk node of the triangle it was found in.
+bool walk(FastState& st, uint32_t a_id, size_t budget) {
     const uint32_t b_id = st.next[a_id];
     const Point a = st.vertex[a_id];
     const Point b = st.vertex[b_id];
-    st.candidate_id.clear();
-    st.candidate_test.clear();
-    st.shadows.clear();
-    st.stair.clear();
-    if (kd_live(st.tree) == 0) return;
-    // The edges next to A-B, seen from the far end.
-    const uint32_t c_id = st.next[b_id];
-    const uint32_t z_id = st.prev[a_id];
-    const Point c = st.vertex[c_id];
-    const Point z = st.vertex[z_id];
-    add_shadow(st, a, b, true, b, c);
-    if (z_id != b_id) add_shadow(st, a, b, false, z, a);
-    if (orient(a, b, c) >= 0) add_ray_shadow(st, a_id, b_id, true);
-    if (orient(z, a, b) >= 0) add_ray_shadow(st, a_id, b_id, false);
+    while (!st.stack.empty()) {
+        if (st.nodes.size() >= budget) return false;
+        const uint32_t at = st.stack.back();
+        st.stack.pop_back();
+        const WalkNode node = st.nodes[at];
+        const uint32_t t = node.tri;
+        const uint32_t e = node.entry;
+        const uint32_t y_id = corner_at(st.mesh, t, e);
+        const uint32_t x_id = corner_at(st.mesh, t, ccw(e));
+        const uint32_t w_id = corner_at(st.mesh, t, cw(e));
+        const Point& w = st.vertex[w_id];
+        if (st.pending_vertex[w_id] != 0 && st.vertex_seen[w_id] != st.query &&
+            qualifies(st, node, a, b, w)) {
+            st.vertex_seen[w_id] = st.query;
+            st.candidate_id.push_back(w_id - st.first_pending);
+            st.candidate_node.push_back(at);
+        }
+        for (const uint32_t via : {1u, 2u}) {
+            // Over x -> w the new portal is (x, w), over w -> y it is (w, y).
+            const uint32_t edge = via == 1 ? ccw(e) : cw(e);
+            const uint32_t n = st.mesh.across[3 * size_t{t} + edge];
+            if (n == NONE) continue;
+            WalkNode child = node;
+            const bool open =
+                via == 1 ? limit_from_b(st, a, b, b_id, w_id, child.upper_b, child.lower_b)
+                         : limit_from_a(st, a, b, a_id, w_id, child.upper_a, child.lower_a);
+            if (!open) continue;
+            const uint32_t px = via == 1 ? x_id : w_id;
+            const uint32_t py = via == 1 ? w_id : y_id;
+            if (!window_reaches(st, child, a, b, st.vertex[px], st.vertex[py])) continue;
+            // A strip never enters a triangle twice (the points it can still
+            // lead to lie beyond every portal it has crossed), so no strip is
+            // longer than the triangulation; the bound only makes sure of
+            // an end.
+            if (child.depth == st.triangle_count) continue;
+            ++child.depth;
+            child.tri = n;
+            child.entry = corner_of(st.mesh, n, py);
+            child.parent = at;
+            child.via = via;
+            st.stack.push_back(static_cast<uint32_t>(st.nodes.size()));
+            st.nodes.push_back(child);
+        }
+    }
+    return true;
+}
 
-    // The vertices next to the edge, where on its inner side: a vertex other
-    // than A and B in the closed triangle of P rejects P, like a pending point.
-    for (const Point& p : {z, c}) {
-        if (orient(p, a, b) >= 0) continue;
-        const size_t from = stair_from(st.stair, a, p);
-        if (from < st.stair.size() && orient(a, st.stair[from].p, p) == 0) continue;
-        const size_t after = stair_after(st.stair, a, p);
-        if (after != 0 && orient(p, b, st.stair[after - 1].p) >= 0) continue;
-        stair_place(st.stair, a, b, StairPoint{p, NONE, Test::VERTEX});
-    }
-    // h(X) = orient(B, A, X) > 0 on the inner side of the edge. A pending
-    // point with h <= 0 is never accepted: on the line it fails step 1, beyond
-    // it (while every pending point is strictly inside) it fails step 2; and
-    // it never lies in the closed triangle of a point with h > 0 unless on
-    // the segment A-B, which no pending point is.
-    const Linear height = orient_form(b, a);
-    const std::vector<KdNode>& nodes = st.tree.nodes;
-    std::vector<uint32_t>& stack = st.stack;
-    stack.clear();
-    stack.push_back(0);
-    while (!stack.empty()) {
-        const uint32_t n = stack.back();
-        stack.pop_back();
-        const KdNode& node = nodes[n];
-        if (node.count == 0) continue;
-        if (linear_max(height, node) <= 0) continue;
-        // A box across the edge's line is never inside a staircase member's
-        // region, which lies beyond the member.
-        if (linear_min(height, node) > 0 && stair_covers(st.stair, a, b, node)) continue;
-        if (shadows_cover(st, node)) continue;
-        if (node.right == 0) {
-            search_leaf(st, node, a_id, b_id, test_all);
-            continue;
-        }
-        // The child on the side nearer the edge's line is searched first;
-        // both are fetched now, ahead of their turn.
-        const uint32_t left = n + 1;
-        const uint32_t right = node.right;
-        __builtin_prefetch(&nodes[left]);
-        __builtin_prefetch(&nodes[right]);
-        const int64_t slope = node.by_x != 0 ? height.ax : height.ay;
-        if (slope >= 0) {
-            stack.push_back(right);
-            stack.push_back(left);
+// Whether edge a_id -> next accepts pending vertex p_id: follows the one
+// strip that the triangle A, B, P can cross (into st.probe, P in its last
+// node), and fails at a corner inside that triangle or at a polygon edge.
+bool strip_to(FastState& st, uint32_t a_id, uint32_t p_id) {
+    const Mesh& mesh = st.mesh;
+    const uint32_t b_id = st.next[a_id];
+    const Point a = st.vertex[a_id];
+    const Point b = st.vertex[b_id];
+    const Point p = st.vertex[p_id];
+    st.probe.clear();
+    if (orient(b, a, p) <= 0) return false;
+    uint32_t t = mesh.inside[a_id];
+    uint32_t e = corner_of(mesh, t, b_id);
+    uint32_t via = 0;
+    for (;;) {
+        const auto at = static_cast<uint32_t>(st.probe.size());
+        st.probe.push_back(WalkNode{t, e, at == 0 ? NONE : at - 1, via, at, NONE, NONE, NONE, NONE});
+        const uint32_t w_id = corner_at(mesh, t, cw(e));
+        if (w_id == p_id) return true;
+        const Point& w = st.vertex[w_id];
+        uint32_t edge = 0;
+        if (orient(a, p, w) < 0) {
+            // w beyond A-P: the strip goes on over w -> y.
+            edge = cw(e);
+            via = 2;
+        } else if (orient(p, b, w) < 0) {
+            edge = ccw(e);
+            via = 1;
         } else {
-            stack.push_back(left);
-            stack.push_back(right);
+            return false;
+        }
+        const uint32_t n = mesh.across[3 * size_t{t} + edge];
+        if (n == NONE) return false;
+        // The portal's end on B's side: y over w -> y, w over x -> w.
+        const uint32_t py = via == 2 ? corner_at(mesh, t, e) : w_id;
+        e = corner_of(mesh, n, py);
+        t = n;
+    }
+}
+
+// Triangulates the pocket chain[0..m] (counter-clockwise, closed by the new
+// polygon edge from chain[0] to chain[m], whose inside it is): each base
+// edge takes the chain vertex whose circle with it holds no other.
+void fill_pocket(FastState& st, const std::vector<uint32_t>& chain) {
+    Mesh& mesh = st.mesh;
+    const auto m = static_cast<uint32_t>(chain.size() - 1);
+    const uint32_t first = chain[0], last = chain[m];
+    if (m == 1) {
+        // The new polygon edge is an edge already: the triangle over it lies inside.
+        for (const FastState::Rim& r : st.rim) {
+            if (r.u != first || r.v != last) continue;
+            across_at(mesh, r.outer, r.outer_edge) = NONE;
+            mesh.inside[first] = r.outer;
+        }
+        return;
+    }
+    st.made.clear();
+    st.spans.clear();
+    st.spans.insert(st.spans.end(), {0, m});
+    while (!st.spans.empty()) {
+        const uint32_t hi = st.spans.back();
+        st.spans.pop_back();
+        const uint32_t lo = st.spans.back();
+        st.spans.pop_back();
+        if (hi - lo < 2) continue;
+        const Point& p = st.vertex[chain[lo]];
+        const Point& q = st.vertex[chain[hi]];
+        uint32_t best = lo + 1;
+        for (uint32_t i = lo + 2; i < hi; ++i) {
+            if (in_circle(p, st.vertex[chain[best]], q, st.vertex[chain[i]])) best = i;
+        }
+        st.made.push_back(make_triangle(mesh, chain[lo], chain[best], chain[hi]));
+        st.spans.insert(st.spans.end(), {lo, best, best, hi});
+    }
+    // Links each new edge: to its twin among the new triangles, to the
+    // triangle beyond the pocket's rim, or as a polygon edge.
+    for (const uint32_t t : st.made) {
+        for (uint32_t i = 0; i < 3; ++i) {
+            if (across_at(mesh, t, i) != NONE) continue;
+            const uint32_t u = corner_at(mesh, t, i), v = corner_at(mesh, t, ccw(i));
+            if (u == last && v == first) {
+                mesh.inside[first] = t;
+                continue;
+            }
+            bool linked = false;
+            for (const uint32_t s : st.made) {
+                if (s == t) continue;
+                const uint32_t j = corner_of(mesh, s, v);
+                if (corner_at(mesh, s, j) != v || corner_at(mesh, s, ccw(j)) != u) continue;
+                across_at(mesh, t, i) = s;
+                across_at(mesh, s, j) = t;
+                linked = true;
+                break;
+            }
+            if (linked) continue;
+            for (const FastState::Rim& r : st.rim) {
+                if (r.u != u || r.v != v) continue;
+                if (r.outer == NONE) {
+                    mesh.inside[v] = t;
+                } else {
+                    across_at(mesh, t, i) = r.outer;
+                    across_at(mesh, r.outer, r.outer_edge) = t;
+                }
+                break;
+            }
         }
     }
-    for (const StairPoint& q : st.stair) {
-        if (q.test == Test::MEETS || q.test == Test::VERTEX) continue;
-        st.candidate_id.push_back(q.id);
-        st.candidate_test.push_back(q.test);
+}
+
+// Cuts triangle A, B, P off the triangulation, where P (vertex w_id) was
+// found in walk node found: the strip's triangles give way to A-P, P-B and
+// the two pockets between those and the strip's sides.
+void carve(FastState& st, const std::vector<WalkNode>& nodes, uint32_t a_id, uint32_t w_id,
+           uint32_t found) {
+    Mesh& mesh = st.mesh;
+    const uint32_t b_id = st.next[a_id];
+    st.path.clear();
+    for (uint32_t n = found; n != NONE; n = nodes[n].parent) st.path.push_back(n);
+    std::reverse(st.path.begin(), st.path.end());
+    st.chain_a.assign(1, a_id);
+    st.chain_b.assign(1, b_id);
+    st.rim.clear();
+    const auto add_rim = [&](uint32_t t, uint32_t edge) {
+        const uint32_t u = corner_at(mesh, t, edge), v = corner_at(mesh, t, ccw(edge));
+        const uint32_t outer = across_at(mesh, t, edge);
+        const uint32_t outer_edge = outer == NONE ? 0 : corner_of(mesh, outer, v);
+        st.rim.push_back(FastState::Rim{u, v, outer, outer_edge});
+    };
+    for (size_t k = 0; k < st.path.size(); ++k) {
+        const WalkNode& node = nodes[st.path[k]];
+        const uint32_t t = node.tri;
+        const uint32_t e = node.entry;
+        const uint32_t w = corner_at(mesh, t, cw(e));
+        if (k + 1 < st.path.size()) {
+            if (nodes[st.path[k + 1]].via == 1) {
+                add_rim(t, cw(e));  // w -> y, on B's side
+                st.chain_b.push_back(w);
+            } else {
+                add_rim(t, ccw(e));  // x -> w, on A's side
+                st.chain_a.push_back(w);
+            }
+        } else {
+            add_rim(t, ccw(e));
+            add_rim(t, cw(e));
+            st.chain_a.push_back(w_id);
+            st.chain_b.push_back(w_id);
+        }
     }
+    for (const uint32_t n : st.path) mesh.spare.push_back(nodes[n].tri);
+    std::reverse(st.chain_b.begin(), st.chain_b.end());
+    fill_pocket(st, st.chain_a);
+    fill_pocket(st, st.chain_b);
 }
 
 void rebuild_arrays(FastState& st, uint32_t* edge_pool, uint32_t edge_count, uint32_t& remaining,
@@ -803,61 +852,67 @@ void rebuild_arrays(FastState& st, uint32_t* edge_pool, uint32_t edge_count, uin
     uint32_t kept = 0;
     const auto total = static_cast<uint32_t>(st.pending.size());
     for (uint32_t j = 0; j < total; ++j) {
-        if (st.tree.slot_of[j] != NONE) points[kept++] = st.pending[j];
+        if (st.pending_vertex[st.first_pending + j] != 0) points[kept++] = st.pending[j];
     }
     remaining = kept;
 }
 
-void drop_candidate(FastState& st, uint32_t m) {
-    const size_t last = st.candidate_id.size() - 1;
-    st.candidate_id[m] = st.candidate_id[last];
-    st.candidate_rank[m] = st.candidate_rank[last];
-    st.candidate_test[m] = st.candidate_test[last];
-    st.candidate_id.pop_back();
-    st.candidate_rank.pop_back();
-    st.candidate_test.pop_back();
-}
-
-// The point draws of one candidate edge: the original position of the point
-// that the reference's draws would insert, or NONE when every point is drawn
-// and rejected. Consumes exactly the reference's generator values.
-uint32_t draw_point(FastState& st, uint32_t a_id, uint32_t live) {
-    const uint32_t b_id = st.next[a_id];
-    uint32_t failures = 0;
-    for (;;) {
-        if (st.candidate_id.empty()) {
-            rng_skip(uint64_t{2} * live);
-            return NONE;
-        }
-        const uint32_t m = play_point_draws(live, st.candidate_rank.data(),
-                                            static_cast<uint32_t>(st.candidate_id.size()));
-        const uint32_t id = st.candidate_id[m];
-        if (st.candidate_test[m] == Test::UNTESTED) {
-            st.candidate_test[m] = crossing_test(st, a_id, b_id, st.pending[id]);
-        }
-        if (st.candidate_test[m] == Test::CLEAR) return id;
-        // Drawn and rejected: it leaves the pool like any other.
-        drop_candidate(st, m);
-        if (++failures == LAZY_FAILURES) {
-            for (size_t k = st.candidate_id.size(); k-- > 0;) {
-                if (st.candidate_test[k] == Test::UNTESTED) {
-                    st.candidate_test[k] =
-                        crossing_test(st, a_id, b_id, st.pending[st.candidate_id[k]]);
-                }
-                if (st.candidate_test[k] == Test::MEETS)
-                    drop_candidate(st, static_cast<uint32_t>(k));
+// The point draws of an edge whose search ran over its budget: each drawn
+// point is tested on its own until one is accepted; after LAZY_TRIES
+// failures the search is completed and the rest of the draws are played
+// against its set. The drawn points are set aside meanwhile, as the pool
+// loses them. Returns the accepted pending position, or NONE when every
+// point is drawn and rejected; its strip is node found of st.probe (in_probe)
+// or of st.nodes. Consumes exactly the reference's generator values.
+uint32_t draw_lazily(FastState& st, uint32_t a_id, uint32_t pending_count, uint32_t& found,
+                     bool& in_probe) {
+    uint32_t count = pending_count;
+    uint32_t result = NONE;
+    st.set_aside.clear();
+    while (count != 0) {
+        if (st.set_aside.size() == LAZY_TRIES) {
+            walk(st, a_id, SIZE_MAX);
+            const auto k = static_cast<uint32_t>(st.candidate_id.size());
+            st.candidate_rank.resize(k);
+            for (uint32_t m = 0; m < k; ++m) {
+                st.candidate_rank[m] = ranks_below(st.live, st.candidate_id[m]);
             }
+            if (k == 0) {
+                rng_skip(uint64_t{2} * count);
+                break;
+            }
+            const uint32_t m = play_point_draws(count, st.candidate_rank.data(), k);
+            result = st.candidate_id[m];
+            found = st.candidate_node[m];
+            in_probe = false;
+            break;
         }
+        const auto r1 = static_cast<uint32_t>(rng_next());
+        const auto r2 = static_cast<uint32_t>(rng_next());
+        const uint32_t id = ranks_select(st.live, (r1 * r2) % count);
+        --count;
+        if (strip_to(st, a_id, st.first_pending + id)) {
+            result = id;
+            found = static_cast<uint32_t>(st.probe.size() - 1);
+            in_probe = true;
+            break;
+        }
+        ranks_remove(st.live, id);
+        st.set_aside.push_back(id);
     }
+    for (const uint32_t id : st.set_aside) ranks_add(st.live, id);
+    return result;
 }
 
 int32_t run_fast(uint32_t* edge_pool, uint32_t& edge_count, uint32_t& remaining, Point* points,
-                 uint32_t& vertex_count, Point* polygon, std::vector<uint32_t>* trace) {
+                 uint32_t& vertex_count, Point* polygon, std::vector<uint32_t>* trace,
+                 size_t walk_budget) {
     if (remaining == 0) return 0;
     FastState st;
     const uint32_t v0 = vertex_count;
     const uint32_t r0 = remaining;
     const uint32_t total = v0 + r0;
+    st.first_pending = v0;
     st.vertex.resize(total);
     st.next.assign(total, NONE);
     st.prev.assign(total, NONE);
@@ -866,15 +921,14 @@ int32_t run_fast(uint32_t* edge_pool, uint32_t& edge_count, uint32_t& remaining,
         st.next[i] = (i + 1) % v0;
         st.prev[i] = (i + v0 - 1) % v0;
     }
+    std::copy(points, points + r0, st.vertex.begin() + v0);
+    st.pending_vertex.assign(total, 0);
+    std::fill(st.pending_vertex.begin() + v0, st.pending_vertex.end(), uint8_t{1});
     st.pending.assign(points, points + r0);
     ranks_fill(st.live, r0);
-    kd_init(st.tree, points, r0);
-    st.identity = st.tree.slot_of;
-    grid_init(st.grid, polygon, v0, total);
-    st.seen.assign(total, 0);
-    for (uint32_t i = 0; i < v0; ++i) {
-        grid_add(st.grid, i, st.vertex[i], st.vertex[st.next[i]], st.cells);
-    }
+    mesh_build(st.mesh, st.vertex, v0, r0);
+    st.vertex_seen.assign(total, 0);
+    st.triangle_count = static_cast<uint32_t>(st.mesh.corner.size() / 3);
 
     uint32_t pending_count = r0;
     uint32_t edges = edge_count;
@@ -883,12 +937,18 @@ int32_t run_fast(uint32_t* edge_pool, uint32_t& edge_count, uint32_t& remaining,
         // One step of insert_one_point.
         uint32_t a_id = 0;
         uint32_t chosen = NONE;
+        uint32_t found = 0;
+        bool in_probe = false;
         while (chosen == NONE && edges != 0) {
             const uint32_t pool_live = edges;
             a_id = pool_draw(edge_pool, edges);
-            // A traced run tests every candidate, so that the trace holds the
-            // accepted set itself.
-            find_candidates(st, a_id, trace != nullptr);
+            start_walk(st, a_id);
+            // A traced run completes every search, so that the trace holds
+            // the accepted set itself.
+            if (!walk(st, a_id, trace != nullptr ? SIZE_MAX : walk_budget)) {
+                chosen = draw_lazily(st, a_id, pending_count, found, in_probe);
+                continue;
+            }
             const auto k = static_cast<uint32_t>(st.candidate_id.size());
             st.candidate_rank.resize(k);
             for (uint32_t m = 0; m < k; ++m) {
@@ -900,26 +960,32 @@ int32_t run_fast(uint32_t* edge_pool, uint32_t& edge_count, uint32_t& remaining,
                 trace->push_back(k);
                 trace->insert(trace->end(), st.candidate_rank.begin(), st.candidate_rank.end());
             }
-            chosen = draw_point(st, a_id, pending_count);
+            if (k == 0) {
+                // Every point is drawn and rejected: the generator jumps ahead.
+                rng_skip(uint64_t{2} * pending_count);
+                continue;
+            }
+            uint32_t live = pending_count;
+            const uint32_t m = play_point_draws(live, st.candidate_rank.data(), k);
+            chosen = st.candidate_id[m];
+            found = st.candidate_node[m];
+            in_probe = false;
         }
         if (chosen == NONE) {
             result = -1;
             break;
         }
         // insert_vertex, and the edge pool's renumbering kept implicit.
+        const uint32_t id = chosen;
         const uint32_t b_id = st.next[a_id];
-        const uint32_t w = v0 + st.identity[chosen];
-        grid_remove(st.grid, a_id, st.vertex[a_id], st.vertex[b_id], st.cells);
-        st.vertex[w] = st.pending[chosen];
+        const uint32_t w = v0 + id;
+        carve(st, in_probe ? st.probe : st.nodes, a_id, w, found);
         st.next[a_id] = w;
         st.prev[w] = a_id;
         st.next[w] = b_id;
         st.prev[b_id] = w;
-        grid_add(st.grid, a_id, st.vertex[a_id], st.vertex[w], st.cells);
-        grid_add(st.grid, w, st.vertex[w], st.vertex[b_id], st.cells);
-        kd_remove(st.tree, chosen);
-        kd_tidy(st.tree);
-        ranks_remove(st.live, chosen);
+        st.pending_vertex[w] = 0;
+        ranks_remove(st.live, id);
         --pending_count;
         edge_pool[edges] = a_id;
         edge_pool[edges + 1] = w;
@@ -1037,7 +1103,19 @@ int32_t fast_insert_all_points_traced(uint32_t* edge_pool, uint32_t& edge_count,
                                       Point* polygon, std::vector<uint32_t>* draw_trace) {
     try {
         return run_fast(edge_pool, edge_count, remaining, points, vertex_count, polygon,
-                        draw_trace);
+                        draw_trace, SIZE_MAX);
+    } catch (const std::bad_alloc&) {
+        return -2;
+    }
+}
+
+int32_t fast_insert_all_points_budgeted(uint32_t* edge_pool, uint32_t& edge_count,
+                                        uint32_t& remaining, Point* points,
+                                        uint32_t& vertex_count, Point* polygon,
+                                        size_t walk_budget) {
+    try {
+        return run_fast(edge_pool, edge_count, remaining, points, vertex_count, polygon, nullptr,
+                        walk_budget);
     } catch (const std::bad_alloc&) {
         return -2;
     }
@@ -1045,8 +1123,8 @@ int32_t fast_insert_all_points_traced(uint32_t* edge_pool, uint32_t& edge_count,
 
 int32_t fast_insert_all_points(uint32_t* edge_pool, uint32_t& edge_count, uint32_t& remaining,
                                Point* points, uint32_t& vertex_count, Point* polygon) {
-    return fast_insert_all_points_traced(edge_pool, edge_count, remaining, points, vertex_count,
-                                         polygon, nullptr);
+    return fast_insert_all_points_budgeted(edge_pool, edge_count, remaining, points, vertex_count,
+                                           polygon, WALK_BUDGET);
 }
 
 uint64_t replay_draws(const std::vector<uint32_t>& draw_trace) {

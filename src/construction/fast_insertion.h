@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -12,13 +13,14 @@ namespace gridpoly {
 // points in the same order, edge_count and live edge_pool entries, and the
 // same generator state afterwards. Only the way the answers of can_insert are
 // found differs:
-// - per drawn edge, a k-d tree over the pending points yields the few points
-//   whose triangles with the edge hold no other point (a staircase), skipping
-//   whole boxes that such a point or a known blocking edge rules out; a
-//   bucket grid over the polygon's edges tests their new edges;
+// - a triangulation of the polygon's inside, with the pending points as
+//   vertices, is kept along; per drawn edge a walk through it from the edge
+//   yields exactly the points whose triangles with the edge hold no other
+//   vertex and cross no polygon edge, which are the points it accepts;
 // - the point draws are played against the pool positions (ranks) of those
-//   candidates alone, and when none is left the generator jumps ahead over
-//   the rest of the draws (two steps each);
+//   points alone, and when there is none the generator jumps ahead over the
+//   rest of the draws (two steps each); for an edge that sees so far that
+//   the walk grows long, the drawn points are tested one by one instead;
 // - vertices are linked with stable identities, so the edge pool's
 //   renumbering and the moves of the array tails stay implicit.
 // Relies on what the hull and the insertion keep between steps: the polygon is
@@ -33,13 +35,22 @@ namespace gridpoly {
                                              uint32_t& vertex_count, Point* polygon);
 
 // fast_insert_all_points that also appends to draw_trace one record per
-// candidate edge, for replay_draws: the edge pool's live count before the
+// candidate edge (always with whole walks), for replay_draws: the edge pool's live count before the
 // edge draw, the pending count, the size k of the accepted set and the k
 // positions of its members among the pending points.
 [[nodiscard]] int32_t fast_insert_all_points_traced(uint32_t* edge_pool, uint32_t& edge_count,
                                                     uint32_t& remaining, Point* points,
                                                     uint32_t& vertex_count, Point* polygon,
                                                     std::vector<uint32_t>* draw_trace);
+
+// fast_insert_all_points with the walk's length per edge set: past
+// walk_budget steps an edge's drawn points are tested one by one (0: always).
+// The results are the same for every budget; the tests use it to reach both
+// ways.
+[[nodiscard]] int32_t fast_insert_all_points_budgeted(uint32_t* edge_pool, uint32_t& edge_count,
+                                                      uint32_t& remaining, Point* points,
+                                                      uint32_t& vertex_count, Point* polygon,
+                                                      size_t walk_budget);
 
 // The floor of a run: performs from the current generator state only the
 // draws that no exact method can skip, as recorded in draw_trace (the edge

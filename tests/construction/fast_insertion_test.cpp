@@ -46,13 +46,29 @@ bool prepare(uint32_t seed, int32_t nedges, int32_t xmax, int32_t ymax, PhaseSta
     return true;
 }
 
-PhaseState run_phase(PhaseState state, bool fast) {
+enum class Phase { REFERENCE, FAST, ONE_BY_ONE };
+
+// Runs the phase from state: the reference, the fast one, or the fast one
+// with every drawn point tested on its own before the walk is completed.
+PhaseState run_phase(PhaseState state, Phase phase) {
     rng_state = state.rng;
-    state.result =
-        fast ? fast_insert_all_points(state.edge_pool.data(), state.edge_count, state.remaining,
-                                      state.points.data(), state.vertex_count, state.polygon.data())
-             : insert_all_points(state.edge_pool.data(), state.edge_count, state.remaining,
-                                 state.points.data(), state.vertex_count, state.polygon.data());
+    switch (phase) {
+        case Phase::REFERENCE:
+            state.result =
+                insert_all_points(state.edge_pool.data(), state.edge_count, state.remaining,
+                                  state.points.data(), state.vertex_count, state.polygon.data());
+            break;
+        case Phase::FAST:
+            state.result = fast_insert_all_points(state.edge_pool.data(), state.edge_count,
+                                                  state.remaining, state.points.data(),
+                                                  state.vertex_count, state.polygon.data());
+            break;
+        case Phase::ONE_BY_ONE:
+            state.result = fast_insert_all_points_budgeted(
+                state.edge_pool.data(), state.edge_count, state.remaining, state.points.data(),
+                state.vertex_count, state.polygon.data(), 0);
+            break;
+    }
     state.rng = rng_state;
     return state;
 }
@@ -94,9 +110,10 @@ void PrintTo(const SweepRow& row, std::ostream* os) { *os << row.name; }
 
 class FastInsertionSweep : public ::testing::TestWithParam<SweepRow> {};
 
-// The fast phase against the reference on many seeds: small grids where
-// points on one line and nonconvergence are common, the default grid, and
-// larger grids with a few hundred vertices.
+// The fast phase against the reference on many seeds, both as it runs and
+// with every drawn point tested on its own: small grids where points on one
+// line and nonconvergence are common, the default grid, and larger grids
+// with a few hundred vertices.
 TEST_P(FastInsertionSweep, MatchesReferenceByteForByte) {
     const SweepRow& row = GetParam();
     const int64_t cells = int64_t{row.xmax} * row.ymax;
@@ -110,9 +127,10 @@ TEST_P(FastInsertionSweep, MatchesReferenceByteForByte) {
         PhaseState start;
         if (!prepare(seed, static_cast<int32_t>(nedges), row.xmax, row.ymax, start)) continue;
         SCOPED_TRACE("seed " + std::to_string(seed) + ", nedges " + std::to_string(nedges));
-        const PhaseState want = run_phase(start, false);
-        const PhaseState got = run_phase(start, true);
-        expect_same(want, got);
+        const PhaseState want = run_phase(start, Phase::REFERENCE);
+        expect_same(want, run_phase(start, Phase::FAST));
+        if (::testing::Test::HasFatalFailure()) return;
+        expect_same(want, run_phase(start, Phase::ONE_BY_ONE));
         if (::testing::Test::HasFatalFailure()) return;
         ++compared;
         if (want.result == -1) ++nonconvergent;
@@ -142,8 +160,8 @@ const SweepRow SWEEP_ROWS[] = {
     {"Grid1000x30", 1000, 30, 50, 250, 80, 22, true},
     {"Grid4096", 4096, 4096, 100, 300, 60, 23, true},
     {"Grid32768", 32768, 32767, 100, 300, 60, 24, true},
-    // Long thin grids near 2^30 cells, where buckets are much wider than the
-    // grid is high.
+    // Long thin grids near 2^30 cells: long thin triangles, and the circle
+    // test's largest values.
     {"Wide", 1048576, 1000, 3, 60, 200, 25, false},
     {"Tall", 300, 3000000, 3, 200, 100, 26, false},
 };
@@ -165,7 +183,7 @@ TEST(FastInsertion, SquareWithTwoPendingPointsMatchesReference) {
         start.edge_count = 4;
         start.rng = seed;
         SCOPED_TRACE("seed " + std::to_string(seed));
-        expect_same(run_phase(start, false), run_phase(start, true));
+        expect_same(run_phase(start, Phase::REFERENCE), run_phase(start, Phase::FAST));
         if (::testing::Test::HasFatalFailure()) return;
     }
 }
@@ -179,10 +197,10 @@ TEST(FastInsertion, NothingPendingLeavesEverything) {
     start.vertex_count = 3;
     start.edge_count = 3;
     start.rng = 12345;
-    const PhaseState got = run_phase(start, true);
+    const PhaseState got = run_phase(start, Phase::FAST);
     EXPECT_EQ(got.result, 0);
     EXPECT_EQ(got.rng, 12345u);
-    expect_same(run_phase(start, false), got);
+    expect_same(run_phase(start, Phase::REFERENCE), got);
 }
 
 // Three pending points close together in a small triangle, with many
@@ -199,7 +217,7 @@ TEST(FastInsertion, CrowdedTriangleMatchesReference) {
         start.edge_count = 3;
         start.rng = seed * 7919u;
         SCOPED_TRACE("seed " + std::to_string(seed));
-        expect_same(run_phase(start, false), run_phase(start, true));
+        expect_same(run_phase(start, Phase::REFERENCE), run_phase(start, Phase::FAST));
         if (::testing::Test::HasFatalFailure()) return;
     }
 }
@@ -215,7 +233,7 @@ TEST(FastInsertion, LargeRunsGiveSimplePolygons) {
     for (const Row& row : rows) {
         PhaseState start;
         ASSERT_TRUE(prepare(row.seed, row.nedges, row.xmax, row.ymax, start));
-        const PhaseState got = run_phase(start, true);
+        const PhaseState got = run_phase(start, Phase::FAST);
         ASSERT_TRUE(got.result == 0 || got.result == -1);
         EXPECT_EQ(got.vertex_count + got.remaining, static_cast<uint32_t>(row.nedges));
         const std::vector<Point> polygon(got.polygon.begin(),
@@ -240,7 +258,7 @@ TEST(FastInsertion, ReplayOfTheDrawsEndsInTheSameGeneratorState) {
             run.edge_pool.data(), run.edge_count, run.remaining, run.points.data(),
             run.vertex_count, run.polygon.data(), &trace);
         const uint32_t after = rng_state;
-        expect_same(run_phase(start, false), [&] {
+        expect_same(run_phase(start, Phase::REFERENCE), [&] {
             PhaseState s = run;
             s.result = result;
             s.rng = after;
