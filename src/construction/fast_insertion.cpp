@@ -95,7 +95,9 @@ uint32_t corner_of(const Mesh& mesh, uint32_t t, uint32_t v) {
     return c[0] == v ? 0 : c[1] == v ? 1 : 2;
 }
 
-uint32_t corner_at(const Mesh& mesh, uint32_t t, uint32_t i) { return mesh.corner[3 * size_t{t} + i]; }
+uint32_t corner_at(const Mesh& mesh, uint32_t t, uint32_t i) {
+    return mesh.corner[3 * size_t{t} + i];
+}
 uint32_t& across_at(Mesh& mesh, uint32_t t, uint32_t i) { return mesh.across[3 * size_t{t} + i]; }
 
 uint32_t make_triangle(Mesh& mesh, uint32_t a, uint32_t b, uint32_t c) {
@@ -129,7 +131,7 @@ __extension__ typedef __int128 Wide;
 
 int64_t cross(int64_t ux, int64_t uy, int64_t vx, int64_t vy) { return ux * vy - uy * vx; }
 
-// Positive when d lies strictly inside the circle through the
+// True when d lies strictly inside the circle through the
 // counter-clockwise triangle a, b, c; exact (the lifted terms stay below
 // 2^59, the areas below 2^31).
 bool in_circle(const Point& a, const Point& b, const Point& c, const Point& d) {
@@ -140,7 +142,7 @@ bool in_circle(const Point& a, const Point& b, const Point& c, const Point& d) {
     const Wide lift_b = bdx * bdx + bdy * bdy;
     const Wide lift_c = cdx * cdx + cdy * cdy;
     const Wide det = lift_a * cross(bdx, bdy, cdx, cdy) + lift_b * cross(cdx, cdy, adx, ady) +
-                         lift_c * cross(adx, ady, bdx, bdy);
+                     lift_c * cross(adx, ady, bdx, bdy);
     return det > 0;
 }
 
@@ -190,6 +192,11 @@ void legalize(Mesh& mesh, const std::vector<Point>& vertex, uint32_t p,
     }
 }
 
+// 1 when the hull turns at v between u and w, 0 at a straight angle.
+uint8_t turns(const std::vector<Point>& vertex, uint32_t u, uint32_t v, uint32_t w) {
+    return orient(vertex[u], vertex[v], vertex[w]) != 0 ? 1 : 0;
+}
+
 // Triangulates the hull (clockwise, straight angles allowed, not all on one
 // line) by cutting off ears at vertices with a strict turn, never one that
 // would leave a flat rest; the triangles are linked afterwards.
@@ -202,11 +209,8 @@ void triangulate_hull(Mesh& mesh, const std::vector<Point>& vertex, uint32_t h) 
         before[v] = (v + h - 1) % h;
         after[v] = (v + 1) % h;
     }
-    const auto turns = [&](uint32_t u, uint32_t v, uint32_t w) {
-        return orient(vertex[u], vertex[v], vertex[w]) != 0 ? 1 : 0;
-    };
     for (uint32_t v = 0; v < h; ++v) {
-        strict[v] = static_cast<uint8_t>(turns(before[v], v, after[v]));
+        strict[v] = turns(vertex, before[v], v, after[v]);
         strict_count += strict[v];
         if (strict[v] != 0) ears.push_back(v);
     }
@@ -216,8 +220,8 @@ void triangulate_hull(Mesh& mesh, const std::vector<Point>& vertex, uint32_t h) 
         ears.pop_back();
         if (strict[v] == 0 || after[v] == NONE) continue;
         const uint32_t u = before[v], w = after[v];
-        const auto u_turns = static_cast<uint8_t>(turns(before[u], u, w));
-        const auto w_turns = static_cast<uint8_t>(turns(u, w, after[w]));
+        const uint8_t u_turns = turns(vertex, before[u], u, w);
+        const uint8_t w_turns = turns(vertex, u, w, after[w]);
         const uint32_t rest = strict_count - 1 - strict[u] - strict[w] + u_turns + w_turns;
         if (rest == 0) {
             // Every other vertex lies on the line u-w: a fan from v.
@@ -395,17 +399,17 @@ void mesh_build(Mesh& mesh, const std::vector<Point>& vertex, uint32_t h, uint32
         y1 = std::max(y1, vertex[v].y);
     }
     uint32_t bits = 1;
-    while (bits < 31 && ((int64_t{1} << bits) <= int64_t{x1} - x0 ||
-                         (int64_t{1} << bits) <= int64_t{y1} - y0)) {
+    while (bits < 31 &&
+           ((int64_t{1} << bits) <= int64_t{x1} - x0 || (int64_t{1} << bits) <= int64_t{y1} - y0)) {
         ++bits;
     }
     // Inserted along a Hilbert curve, so that each walk starts close by.
     std::vector<std::pair<uint64_t, uint32_t>> order(r);
     for (uint32_t j = 0; j < r; ++j) {
         const Point& p = vertex[h + j];
-        order[j] = {hilbert_key(static_cast<uint32_t>(p.x - x0), static_cast<uint32_t>(p.y - y0),
-                                bits),
-                    h + j};
+        order[j] = {
+            hilbert_key(static_cast<uint32_t>(p.x - x0), static_cast<uint32_t>(p.y - y0), bits),
+            h + j};
     }
     std::sort(order.begin(), order.end());
     std::vector<uint32_t> work;
@@ -441,10 +445,9 @@ void mesh_build(Mesh& mesh, const std::vector<Point>& vertex, uint32_t h, uint32
 // side to its end y on B's side; a point P beyond qualifies when every
 // portal end x lies strictly on the far side of the line A-P from B, and
 // every y strictly on the far side of B-P from A. These are half-planes
-// through A and through B; of those through A, the ones whose boundary ray
-// into the inner side of A -> B lies ahead of A only cap the angle at A from
-// above, the others from below, so the tightest of each kind (and the same
-// for B) stand for all.
+// through A and through B: an x on the inner side of A -> B caps P's angle
+// at A from above, an x on the outer side from below, so the tightest cap of
+// each kind (and the same at B) stands for all of them.
 
 struct WalkNode {
     uint32_t tri;
@@ -476,8 +479,8 @@ struct FastState {
 
     std::vector<WalkNode> nodes;
     std::vector<uint32_t> stack;
-    std::vector<WalkNode> probe;     // the strip to one drawn point
-    std::vector<uint32_t> set_aside;  // points drawn for the current edge, out of live
+    std::vector<WalkNode> probe;        // the strip to one drawn point
+    std::vector<uint32_t> set_aside;    // points drawn for the current edge, out of live
     std::vector<uint32_t> vertex_seen;  // per vertex: the last query that took it
     uint32_t triangle_count = 0;
     uint32_t query = 0;
@@ -568,9 +571,10 @@ bool sooner(const Heading& u, const Heading& v) { return cross(v, u) > 0; }
 // Whether a point that qualifies under the limits of walk node n can lie
 // strictly beyond portal x -> y (on its right). The qualifying points are
 // those whose angle at A and angle at B each lie in an open range; lying
-// beyond the portal is kept when either angle grows. So the question is whether the point with both angles
-// at their upper ends lies beyond, or, when those rays do not meet, whether
-// the headings along which the qualifying points run off do.
+// beyond the portal is kept when either angle grows. So the question is
+// whether the point with both angles at their upper ends lies beyond, or,
+// when those rays do not meet, whether the headings along which the
+// qualifying points run off do.
 bool window_reaches(const FastState& st, const WalkNode& n, const Point& a, const Point& b,
                     const Point& x, const Point& y) {
     // The triangle of a qualifying point crosses every portal from the side of
@@ -699,7 +703,8 @@ bool strip_to(FastState& st, uint32_t a_id, uint32_t p_id) {
     uint32_t via = 0;
     for (;;) {
         const auto at = static_cast<uint32_t>(st.probe.size());
-        st.probe.push_back(WalkNode{t, e, at == 0 ? NONE : at - 1, via, at, NONE, NONE, NONE, NONE});
+        st.probe.push_back(
+            WalkNode{t, e, at == 0 ? NONE : at - 1, via, at, NONE, NONE, NONE, NONE});
         const uint32_t w_id = corner_at(mesh, t, cw(e));
         if (w_id == p_id) return true;
         const Point& w = st.vertex[w_id];
@@ -792,6 +797,15 @@ void fill_pocket(FastState& st, const std::vector<uint32_t>& chain) {
     }
 }
 
+// Notes edge `edge` of triangle t, a side of the strip, with what lies over it.
+void add_rim(FastState& st, uint32_t t, uint32_t edge) {
+    Mesh& mesh = st.mesh;
+    const uint32_t u = corner_at(mesh, t, edge), v = corner_at(mesh, t, ccw(edge));
+    const uint32_t outer = across_at(mesh, t, edge);
+    const uint32_t outer_edge = outer == NONE ? 0 : corner_of(mesh, outer, v);
+    st.rim.push_back(FastState::Rim{u, v, outer, outer_edge});
+}
+
 // Cuts triangle A, B, P off the triangulation, where P (vertex w_id) was
 // found in walk node found: the strip's triangles give way to A-P, P-B and
 // the two pockets between those and the strip's sides.
@@ -805,12 +819,6 @@ void carve(FastState& st, const std::vector<WalkNode>& nodes, uint32_t a_id, uin
     st.chain_a.assign(1, a_id);
     st.chain_b.assign(1, b_id);
     st.rim.clear();
-    const auto add_rim = [&](uint32_t t, uint32_t edge) {
-        const uint32_t u = corner_at(mesh, t, edge), v = corner_at(mesh, t, ccw(edge));
-        const uint32_t outer = across_at(mesh, t, edge);
-        const uint32_t outer_edge = outer == NONE ? 0 : corner_of(mesh, outer, v);
-        st.rim.push_back(FastState::Rim{u, v, outer, outer_edge});
-    };
     for (size_t k = 0; k < st.path.size(); ++k) {
         const WalkNode& node = nodes[st.path[k]];
         const uint32_t t = node.tri;
@@ -818,15 +826,15 @@ void carve(FastState& st, const std::vector<WalkNode>& nodes, uint32_t a_id, uin
         const uint32_t w = corner_at(mesh, t, cw(e));
         if (k + 1 < st.path.size()) {
             if (nodes[st.path[k + 1]].via == 1) {
-                add_rim(t, cw(e));  // w -> y, on B's side
+                add_rim(st, t, cw(e));  // w -> y, on B's side
                 st.chain_b.push_back(w);
             } else {
-                add_rim(t, ccw(e));  // x -> w, on A's side
+                add_rim(st, t, ccw(e));  // x -> w, on A's side
                 st.chain_a.push_back(w);
             }
         } else {
-            add_rim(t, ccw(e));
-            add_rim(t, cw(e));
+            add_rim(st, t, ccw(e));
+            add_rim(st, t, cw(e));
             st.chain_a.push_back(w_id);
             st.chain_b.push_back(w_id);
         }
@@ -1102,17 +1110,16 @@ int32_t fast_insert_all_points_traced(uint32_t* edge_pool, uint32_t& edge_count,
                                       uint32_t& remaining, Point* points, uint32_t& vertex_count,
                                       Point* polygon, std::vector<uint32_t>* draw_trace) {
     try {
-        return run_fast(edge_pool, edge_count, remaining, points, vertex_count, polygon,
-                        draw_trace, SIZE_MAX);
+        return run_fast(edge_pool, edge_count, remaining, points, vertex_count, polygon, draw_trace,
+                        SIZE_MAX);
     } catch (const std::bad_alloc&) {
         return -2;
     }
 }
 
 int32_t fast_insert_all_points_budgeted(uint32_t* edge_pool, uint32_t& edge_count,
-                                        uint32_t& remaining, Point* points,
-                                        uint32_t& vertex_count, Point* polygon,
-                                        size_t walk_budget) {
+                                        uint32_t& remaining, Point* points, uint32_t& vertex_count,
+                                        Point* polygon, size_t walk_budget) {
     try {
         return run_fast(edge_pool, edge_count, remaining, points, vertex_count, polygon, nullptr,
                         walk_budget);
