@@ -502,6 +502,8 @@ struct FastState {
     std::vector<Rim> rim;
     std::vector<uint32_t> made;
     std::vector<uint32_t> spans;
+    std::vector<std::pair<uint64_t, uint32_t>> halves;     // new edges by (u, v)
+    std::vector<std::pair<uint64_t, uint32_t>> rim_order;  // rim entries by (u, v)
 };
 
 // Adds portal end x on A's side to the limits; false when no point on the
@@ -729,22 +731,10 @@ bool strip_to(FastState& st, uint32_t a_id, uint32_t p_id) {
 }
 
 // Triangulates the pocket chain[0..m] (counter-clockwise, closed by the new
-// polygon edge from chain[0] to chain[m], whose inside it is): each base
-// edge takes the chain vertex whose circle with it holds no other.
+// polygon edge from chain[0] to chain[m], whose inside it is) into st.made:
+// each base edge takes the chain vertex whose circle with it holds no other.
 void fill_pocket(FastState& st, const std::vector<uint32_t>& chain) {
-    Mesh& mesh = st.mesh;
     const auto m = static_cast<uint32_t>(chain.size() - 1);
-    const uint32_t first = chain[0], last = chain[m];
-    if (m == 1) {
-        // The new polygon edge is an edge already: the triangle over it lies inside.
-        for (const FastState::Rim& r : st.rim) {
-            if (r.u != first || r.v != last) continue;
-            across_at(mesh, r.outer, r.outer_edge) = NONE;
-            mesh.inside[first] = r.outer;
-        }
-        return;
-    }
-    st.made.clear();
     st.spans.clear();
     st.spans.insert(st.spans.end(), {0, m});
     while (!st.spans.empty()) {
@@ -759,49 +749,63 @@ void fill_pocket(FastState& st, const std::vector<uint32_t>& chain) {
         for (uint32_t i = lo + 2; i < hi; ++i) {
             if (in_circle(p, st.vertex[chain[best]], q, st.vertex[chain[i]])) best = i;
         }
-        st.made.push_back(make_triangle(mesh, chain[lo], chain[best], chain[hi]));
+        st.made.push_back(make_triangle(st.mesh, chain[lo], chain[best], chain[hi]));
         st.spans.insert(st.spans.end(), {lo, best, best, hi});
     }
-    // Links each new edge: to its twin among the new triangles, to the
-    // triangle beyond the pocket's rim, or as a polygon edge.
+}
+
+uint64_t edge_key(uint32_t u, uint32_t v) { return uint64_t{u} << 32 | v; }
+
+// Links the pockets' new triangles: each edge to its twin among them (the
+// strip may touch itself, so a side of it can lie between the two pockets),
+// else to what lay over that side of the strip, else it is one of the new
+// polygon edges a_id -> w_id and w_id -> b_id.
+void link_pockets(FastState& st, uint32_t a_id, uint32_t w_id, uint32_t b_id) {
+    Mesh& mesh = st.mesh;
+    st.halves.clear();
     for (const uint32_t t : st.made) {
         for (uint32_t i = 0; i < 3; ++i) {
-            if (across_at(mesh, t, i) != NONE) continue;
             const uint32_t u = corner_at(mesh, t, i), v = corner_at(mesh, t, ccw(i));
-            if (u == last && v == first) {
-                mesh.inside[first] = t;
-                continue;
-            }
-            bool linked = false;
-            for (const uint32_t s : st.made) {
-                if (s == t) continue;
-                const uint32_t j = corner_of(mesh, s, v);
-                if (corner_at(mesh, s, j) != v || corner_at(mesh, s, ccw(j)) != u) continue;
-                across_at(mesh, t, i) = s;
-                across_at(mesh, s, j) = t;
-                linked = true;
-                break;
-            }
-            if (linked) continue;
-            for (const FastState::Rim& r : st.rim) {
-                if (r.u != u || r.v != v) continue;
-                if (r.outer == NONE) {
-                    mesh.inside[v] = t;
-                } else {
-                    across_at(mesh, t, i) = r.outer;
-                    across_at(mesh, r.outer, r.outer_edge) = t;
-                }
-                break;
-            }
+            st.halves.emplace_back(edge_key(u, v), 3 * t + i);
+        }
+    }
+    std::sort(st.halves.begin(), st.halves.end());
+    st.rim_order.clear();
+    for (uint32_t k = 0; k < static_cast<uint32_t>(st.rim.size()); ++k) {
+        st.rim_order.emplace_back(edge_key(st.rim[k].u, st.rim[k].v), k);
+    }
+    std::sort(st.rim_order.begin(), st.rim_order.end());
+    for (const auto& [key, at] : st.halves) {
+        const uint32_t t = at / 3, i = at % 3;
+        const auto u = static_cast<uint32_t>(key >> 32), v = static_cast<uint32_t>(key);
+        const auto twin = std::lower_bound(st.halves.begin(), st.halves.end(),
+                                           std::make_pair(edge_key(v, u), 0u));
+        if (twin != st.halves.end() && twin->first == edge_key(v, u)) {
+            mesh.across[at] = twin->second / 3;
+            continue;
+        }
+        if ((u == w_id && v == a_id) || (u == b_id && v == w_id)) {
+            mesh.inside[v] = t;
+            continue;
+        }
+        const auto side =
+            std::lower_bound(st.rim_order.begin(), st.rim_order.end(), std::make_pair(key, 0u));
+        const FastState::Rim& r = st.rim[side->second];
+        if (r.outer == NONE) {
+            // Edge u -> v is polygon edge v -> u.
+            mesh.inside[v] = t;
+        } else {
+            across_at(mesh, t, i) = r.outer;
+            across_at(mesh, r.outer, r.outer_edge) = t;
         }
     }
 }
 
 // Notes edge `edge` of triangle t, a side of the strip, with what lies over it.
 void add_rim(FastState& st, uint32_t t, uint32_t edge) {
-    Mesh& mesh = st.mesh;
+    const Mesh& mesh = st.mesh;
     const uint32_t u = corner_at(mesh, t, edge), v = corner_at(mesh, t, ccw(edge));
-    const uint32_t outer = across_at(mesh, t, edge);
+    const uint32_t outer = mesh.across[3 * size_t{t} + edge];
     const uint32_t outer_edge = outer == NONE ? 0 : corner_of(mesh, outer, v);
     st.rim.push_back(FastState::Rim{u, v, outer, outer_edge});
 }
@@ -840,9 +844,22 @@ void carve(FastState& st, const std::vector<WalkNode>& nodes, uint32_t a_id, uin
         }
     }
     for (const uint32_t n : st.path) mesh.spare.push_back(nodes[n].tri);
+    // B's side, gathered from B outwards, runs from P to B in the pocket.
     std::reverse(st.chain_b.begin(), st.chain_b.end());
-    fill_pocket(st, st.chain_a);
-    fill_pocket(st, st.chain_b);
+    st.made.clear();
+    for (const std::vector<uint32_t>* chain : {&st.chain_a, &st.chain_b}) {
+        if (chain->size() > 2) {
+            fill_pocket(st, *chain);
+            continue;
+        }
+        // The new polygon edge is an edge already: the triangle over it lies inside.
+        for (const FastState::Rim& r : st.rim) {
+            if (r.u != (*chain)[0] || r.v != (*chain)[1]) continue;
+            across_at(mesh, r.outer, r.outer_edge) = NONE;
+            mesh.inside[r.u] = r.outer;
+        }
+    }
+    link_pockets(st, a_id, w_id, b_id);
 }
 
 void rebuild_arrays(FastState& st, uint32_t* edge_pool, uint32_t edge_count, uint32_t& remaining,

@@ -152,6 +152,9 @@ const SweepRow SWEEP_ROWS[] = {
     {"Grid12x9", 12, 9, 10, 108, 300, 16, true},
     {"Grid16x16", 16, 16, 10, 256, 300, 17, true},
     {"Grid40x6", 40, 6, 10, 200, 200, 18, true},
+    // Three rows: a hull of two long straight sides, the pending points all on
+    // the row between them.
+    {"Grid300x3", 300, 3, 20, 400, 40, 27, false},
     // The default grid with the default vertex counts, and more.
     {"Default", 256, 256, 3, 99, 1200, 19, true},
     {"DefaultLarger", 256, 256, 100, 300, 120, 20, true},
