@@ -452,8 +452,8 @@ void mesh_build(Mesh& mesh, const std::vector<Point>& vertex, uint32_t h, uint32
 struct WalkNode {
     uint32_t tri;
     uint32_t entry;   // the portal: edge entry of tri, from its y to its x
-    uint32_t parent;  // the walk node of the triangle before, NONE for the first
-    uint32_t via;     // 1 when entered over the edge after the parent's portal, else 2
+    uint32_t parent;  // strip_to only: the node of the triangle before, NONE for the first
+    uint32_t via;     // strip_to only: 1 when entered over the edge after the parent's portal
     uint32_t depth;   // triangles on the strip before this one
     uint32_t upper_a, lower_a, upper_b, lower_b;  // tightest limits, NONE if none
 };
@@ -477,17 +477,16 @@ struct FastState {
     std::vector<uint32_t> live;  // ranks of the live pending positions
     Mesh mesh;
 
-    std::vector<WalkNode> nodes;
-    std::vector<uint32_t> stack;
-    std::vector<WalkNode> probe;        // the strip to one drawn point
+    std::vector<WalkNode> stack;        // the walk's triangles still to enter
+    size_t visited = 0;                 // triangles the walk has entered
+    std::vector<WalkNode> probe;        // the strip to one point
     std::vector<uint32_t> set_aside;    // points drawn for the current edge, out of live
     std::vector<uint32_t> vertex_seen;  // per vertex: the last query that took it
     uint32_t triangle_count = 0;
     uint32_t query = 0;
 
-    // The accepted points of one edge: pending position, walk node, rank.
+    // The accepted points of one edge: pending position, rank.
     std::vector<uint32_t> candidate_id;
-    std::vector<uint32_t> candidate_node;
     std::vector<uint32_t> candidate_rank;
 
     // Scratch of one insertion.
@@ -622,31 +621,29 @@ bool window_reaches(const FastState& st, const WalkNode& n, const Point& a, cons
 void start_walk(FastState& st, uint32_t a_id) {
     const uint32_t b_id = st.next[a_id];
     st.candidate_id.clear();
-    st.candidate_node.clear();
-    st.nodes.clear();
     st.stack.clear();
+    st.visited = 0;
     if (++st.query == 0) {
         std::fill(st.vertex_seen.begin(), st.vertex_seen.end(), 0u);
         st.query = 1;
     }
     const uint32_t first = st.mesh.inside[a_id];
-    st.nodes.push_back(
+    st.stack.push_back(
         WalkNode{first, corner_of(st.mesh, first, b_id), NONE, 0, 0, NONE, NONE, NONE, NONE});
-    st.stack.push_back(0);
 }
 
-// Goes on with the search until it is complete (true) or it has made budget
-// walk nodes (false; it can go on later): the accepted points into
-// st.candidate_*, each with the walk node of the triangle it was found in.
+// Goes on with the search until it is complete (true) or it has entered
+// budget triangles (false; it can go on later): the accepted points into
+// st.candidate_id. Depth first, so that its stack stays short.
 bool walk(FastState& st, uint32_t a_id, size_t budget) {
     const uint32_t b_id = st.next[a_id];
     const Point a = st.vertex[a_id];
     const Point b = st.vertex[b_id];
     while (!st.stack.empty()) {
-        if (st.nodes.size() >= budget) return false;
-        const uint32_t at = st.stack.back();
+        if (st.visited >= budget) return false;
+        ++st.visited;
+        const WalkNode node = st.stack.back();
         st.stack.pop_back();
-        const WalkNode node = st.nodes[at];
         const uint32_t t = node.tri;
         const uint32_t e = node.entry;
         const uint32_t y_id = corner_at(st.mesh, t, e);
@@ -657,7 +654,6 @@ bool walk(FastState& st, uint32_t a_id, size_t budget) {
             qualifies(st, node, a, b, w)) {
             st.vertex_seen[w_id] = st.query;
             st.candidate_id.push_back(w_id - st.first_pending);
-            st.candidate_node.push_back(at);
         }
         for (const uint32_t via : {1u, 2u}) {
             // Over x -> w the new portal is (x, w), over w -> y it is (w, y).
@@ -680,10 +676,7 @@ bool walk(FastState& st, uint32_t a_id, size_t budget) {
             ++child.depth;
             child.tri = n;
             child.entry = corner_of(st.mesh, n, py);
-            child.parent = at;
-            child.via = via;
-            st.stack.push_back(static_cast<uint32_t>(st.nodes.size()));
-            st.nodes.push_back(child);
+            st.stack.push_back(child);
         }
     }
     return true;
@@ -810,16 +803,15 @@ void add_rim(FastState& st, uint32_t t, uint32_t edge) {
     st.rim.push_back(FastState::Rim{u, v, outer, outer_edge});
 }
 
-// Cuts triangle A, B, P off the triangulation, where P (vertex w_id) was
-// found in walk node found: the strip's triangles give way to A-P, P-B and
-// the two pockets between those and the strip's sides.
-void carve(FastState& st, const std::vector<WalkNode>& nodes, uint32_t a_id, uint32_t w_id,
-           uint32_t found) {
+// Cuts triangle A, B, P off the triangulation, where st.probe holds the strip
+// to P (vertex w_id): the strip's triangles give way to A-P, P-B and the two
+// pockets between those and the strip's sides.
+void carve(FastState& st, uint32_t a_id, uint32_t w_id) {
     Mesh& mesh = st.mesh;
     const uint32_t b_id = st.next[a_id];
+    const std::vector<WalkNode>& nodes = st.probe;
     st.path.clear();
-    for (uint32_t n = found; n != NONE; n = nodes[n].parent) st.path.push_back(n);
-    std::reverse(st.path.begin(), st.path.end());
+    for (uint32_t n = 0; n < nodes.size(); ++n) st.path.push_back(n);
     st.chain_a.assign(1, a_id);
     st.chain_b.assign(1, b_id);
     st.rim.clear();
@@ -887,10 +879,9 @@ void rebuild_arrays(FastState& st, uint32_t* edge_pool, uint32_t edge_count, uin
 // failures the search is completed and the rest of the draws are played
 // against its set. The drawn points are set aside meanwhile, as the pool
 // loses them. Returns the accepted pending position, or NONE when every
-// point is drawn and rejected; its strip is node found of st.probe (in_probe)
-// or of st.nodes. Consumes exactly the reference's generator values.
-uint32_t draw_lazily(FastState& st, uint32_t a_id, uint32_t pending_count, uint32_t& found,
-                     bool& in_probe) {
+// point is drawn and rejected. Consumes exactly the reference's generator
+// values.
+uint32_t draw_lazily(FastState& st, uint32_t a_id, uint32_t pending_count) {
     uint32_t count = pending_count;
     uint32_t result = NONE;
     st.set_aside.clear();
@@ -906,10 +897,7 @@ uint32_t draw_lazily(FastState& st, uint32_t a_id, uint32_t pending_count, uint3
                 rng_skip(uint64_t{2} * count);
                 break;
             }
-            const uint32_t m = play_point_draws(count, st.candidate_rank.data(), k);
-            result = st.candidate_id[m];
-            found = st.candidate_node[m];
-            in_probe = false;
+            result = st.candidate_id[play_point_draws(count, st.candidate_rank.data(), k)];
             break;
         }
         const auto r1 = static_cast<uint32_t>(rng_next());
@@ -918,8 +906,6 @@ uint32_t draw_lazily(FastState& st, uint32_t a_id, uint32_t pending_count, uint3
         --count;
         if (strip_to(st, a_id, st.first_pending + id)) {
             result = id;
-            found = static_cast<uint32_t>(st.probe.size() - 1);
-            in_probe = true;
             break;
         }
         ranks_remove(st.live, id);
@@ -962,8 +948,6 @@ int32_t run_fast(uint32_t* edge_pool, uint32_t& edge_count, uint32_t& remaining,
         // One step of insert_one_point.
         uint32_t a_id = 0;
         uint32_t chosen = NONE;
-        uint32_t found = 0;
-        bool in_probe = false;
         while (chosen == NONE && edges != 0) {
             const uint32_t pool_live = edges;
             a_id = pool_draw(edge_pool, edges);
@@ -971,7 +955,7 @@ int32_t run_fast(uint32_t* edge_pool, uint32_t& edge_count, uint32_t& remaining,
             // A traced run completes every search, so that the trace holds
             // the accepted set itself.
             if (!walk(st, a_id, trace != nullptr ? SIZE_MAX : walk_budget)) {
-                chosen = draw_lazily(st, a_id, pending_count, found, in_probe);
+                chosen = draw_lazily(st, a_id, pending_count);
                 continue;
             }
             const auto k = static_cast<uint32_t>(st.candidate_id.size());
@@ -993,8 +977,6 @@ int32_t run_fast(uint32_t* edge_pool, uint32_t& edge_count, uint32_t& remaining,
             uint32_t live = pending_count;
             const uint32_t m = play_point_draws(live, st.candidate_rank.data(), k);
             chosen = st.candidate_id[m];
-            found = st.candidate_node[m];
-            in_probe = false;
         }
         if (chosen == NONE) {
             result = -1;
@@ -1004,7 +986,9 @@ int32_t run_fast(uint32_t* edge_pool, uint32_t& edge_count, uint32_t& remaining,
         const uint32_t id = chosen;
         const uint32_t b_id = st.next[a_id];
         const uint32_t w = v0 + id;
-        carve(st, in_probe ? st.probe : st.nodes, a_id, w, found);
+        // The strip to the point, traced once more: the walk keeps none.
+        static_cast<void>(strip_to(st, a_id, w));
+        carve(st, a_id, w);
         st.next[a_id] = w;
         st.prev[w] = a_id;
         st.next[w] = b_id;
