@@ -451,10 +451,9 @@ void mesh_build(Mesh& mesh, const std::vector<Point>& vertex, uint32_t h, uint32
 
 struct WalkNode {
     uint32_t tri;
-    uint32_t entry;   // the portal: edge entry of tri, from its y to its x
-    uint32_t parent;  // strip_to only: the node of the triangle before, NONE for the first
-    uint32_t via;     // strip_to only: 1 when entered over the edge after the parent's portal
-    uint32_t depth;   // triangles on the strip before this one
+    uint32_t entry;  // the portal: edge entry of tri, from its y to its x
+    uint32_t via;    // strip_to only: 1 when entered over the edge after the portal before
+    uint32_t depth;  // triangles on the strip before this one
     uint32_t upper_a, lower_a, upper_b, lower_b;  // tightest limits, NONE if none
 };
 
@@ -490,7 +489,6 @@ struct FastState {
     std::vector<uint32_t> candidate_rank;
 
     // Scratch of one insertion.
-    std::vector<uint32_t> path;
     std::vector<uint32_t> chain_a;
     std::vector<uint32_t> chain_b;
     struct Rim {
@@ -629,7 +627,7 @@ void start_walk(FastState& st, uint32_t a_id) {
     }
     const uint32_t first = st.mesh.inside[a_id];
     st.stack.push_back(
-        WalkNode{first, corner_of(st.mesh, first, b_id), NONE, 0, 0, NONE, NONE, NONE, NONE});
+        WalkNode{first, corner_of(st.mesh, first, b_id), 0, 0, NONE, NONE, NONE, NONE});
 }
 
 // Goes on with the search until it is complete (true) or it has entered
@@ -698,8 +696,7 @@ bool strip_to(FastState& st, uint32_t a_id, uint32_t p_id) {
     uint32_t via = 0;
     for (;;) {
         const auto at = static_cast<uint32_t>(st.probe.size());
-        st.probe.push_back(
-            WalkNode{t, e, at == 0 ? NONE : at - 1, via, at, NONE, NONE, NONE, NONE});
+        st.probe.push_back(WalkNode{t, e, via, at, NONE, NONE, NONE, NONE});
         const uint32_t w_id = corner_at(mesh, t, cw(e));
         if (w_id == p_id) return true;
         const Point& w = st.vertex[w_id];
@@ -809,19 +806,17 @@ void add_rim(FastState& st, uint32_t t, uint32_t edge) {
 void carve(FastState& st, uint32_t a_id, uint32_t w_id) {
     Mesh& mesh = st.mesh;
     const uint32_t b_id = st.next[a_id];
-    const std::vector<WalkNode>& nodes = st.probe;
-    st.path.clear();
-    for (uint32_t n = 0; n < nodes.size(); ++n) st.path.push_back(n);
+    const std::vector<WalkNode>& strip = st.probe;
     st.chain_a.assign(1, a_id);
     st.chain_b.assign(1, b_id);
     st.rim.clear();
-    for (size_t k = 0; k < st.path.size(); ++k) {
-        const WalkNode& node = nodes[st.path[k]];
+    for (size_t k = 0; k < strip.size(); ++k) {
+        const WalkNode& node = strip[k];
         const uint32_t t = node.tri;
         const uint32_t e = node.entry;
         const uint32_t w = corner_at(mesh, t, cw(e));
-        if (k + 1 < st.path.size()) {
-            if (nodes[st.path[k + 1]].via == 1) {
+        if (k + 1 < strip.size()) {
+            if (strip[k + 1].via == 1) {
                 add_rim(st, t, cw(e));  // w -> y, on B's side
                 st.chain_b.push_back(w);
             } else {
@@ -835,7 +830,7 @@ void carve(FastState& st, uint32_t a_id, uint32_t w_id) {
             st.chain_b.push_back(w_id);
         }
     }
-    for (const uint32_t n : st.path) mesh.spare.push_back(nodes[n].tri);
+    for (const WalkNode& node : strip) mesh.spare.push_back(node.tri);
     // B's side, gathered from B outwards, runs from P to B in the pocket.
     std::reverse(st.chain_b.begin(), st.chain_b.end());
     st.made.clear();
