@@ -35,9 +35,10 @@ namespace gridpoly {
                                              uint32_t& vertex_count, Point* polygon);
 
 // fast_insert_all_points that also appends to draw_trace one record per
-// candidate edge (always with whole walks), for replay_draws: the edge pool's live count before the
-// edge draw, the pending count, the size k of the accepted set and the k
-// positions of its members among the pending points.
+// candidate edge, for replay_draws (its walks always run to the end): the
+// edge pool's live count before the edge draw, the pending count, the size k
+// of the accepted set and the k positions of its members among the pending
+// points.
 [[nodiscard]] int32_t fast_insert_all_points_traced(uint32_t* edge_pool, uint32_t& edge_count,
                                                     uint32_t& remaining, Point* points,
                                                     uint32_t& vertex_count, Point* polygon,
