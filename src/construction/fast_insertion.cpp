@@ -457,7 +457,7 @@ struct WalkNode {
     uint32_t upper_a, lower_a, upper_b, lower_b;  // tightest limits, NONE if none
 };
 
-// A search that makes more walk nodes than this (an edge that sees far,
+// A search that enters more triangles than this (an edge that sees far,
 // such as a very short one) gives way to testing the drawn points one by one.
 constexpr size_t WALK_BUDGET = 256;
 // Drawn points that fail before such a search is completed after all.
