@@ -468,7 +468,6 @@ struct FastState {
     // 0 .. V-1, pending point j is vertex V + j.
     std::vector<Point> vertex;
     std::vector<uint32_t> next;
-    std::vector<uint32_t> prev;
     std::vector<uint8_t> pending_vertex;  // 1 while the vertex is a pending point
     uint32_t first_pending = 0;           // V
 
@@ -869,6 +868,17 @@ void rebuild_arrays(FastState& st, uint32_t* edge_pool, uint32_t edge_count, uin
     remaining = kept;
 }
 
+// The pool positions of the accepted points, among the live pending points,
+// into st.candidate_rank; returns how many there are.
+uint32_t rank_candidates(FastState& st) {
+    const auto k = static_cast<uint32_t>(st.candidate_id.size());
+    st.candidate_rank.resize(k);
+    for (uint32_t m = 0; m < k; ++m) {
+        st.candidate_rank[m] = ranks_below(st.live, st.candidate_id[m]);
+    }
+    return k;
+}
+
 // The point draws of an edge whose search ran over its budget: each drawn
 // point is tested on its own until one is accepted; after LAZY_TRIES
 // failures the search is completed and the rest of the draws are played
@@ -883,11 +893,7 @@ uint32_t draw_lazily(FastState& st, uint32_t a_id, uint32_t pending_count) {
     while (count != 0) {
         if (st.set_aside.size() == LAZY_TRIES) {
             walk(st, a_id, SIZE_MAX);
-            const auto k = static_cast<uint32_t>(st.candidate_id.size());
-            st.candidate_rank.resize(k);
-            for (uint32_t m = 0; m < k; ++m) {
-                st.candidate_rank[m] = ranks_below(st.live, st.candidate_id[m]);
-            }
+            const uint32_t k = rank_candidates(st);
             if (k == 0) {
                 rng_skip(uint64_t{2} * count);
                 break;
@@ -921,11 +927,9 @@ int32_t run_fast(uint32_t* edge_pool, uint32_t& edge_count, uint32_t& remaining,
     st.first_pending = v0;
     st.vertex.resize(total);
     st.next.assign(total, NONE);
-    st.prev.assign(total, NONE);
     for (uint32_t i = 0; i < v0; ++i) {
         st.vertex[i] = polygon[i];
         st.next[i] = (i + 1) % v0;
-        st.prev[i] = (i + v0 - 1) % v0;
     }
     std::copy(points, points + r0, st.vertex.begin() + v0);
     st.pending_vertex.assign(total, 0);
@@ -953,11 +957,7 @@ int32_t run_fast(uint32_t* edge_pool, uint32_t& edge_count, uint32_t& remaining,
                 chosen = draw_lazily(st, a_id, pending_count);
                 continue;
             }
-            const auto k = static_cast<uint32_t>(st.candidate_id.size());
-            st.candidate_rank.resize(k);
-            for (uint32_t m = 0; m < k; ++m) {
-                st.candidate_rank[m] = ranks_below(st.live, st.candidate_id[m]);
-            }
+            const uint32_t k = rank_candidates(st);
             if (trace != nullptr) {
                 trace->push_back(pool_live);
                 trace->push_back(pending_count);
@@ -985,9 +985,7 @@ int32_t run_fast(uint32_t* edge_pool, uint32_t& edge_count, uint32_t& remaining,
         static_cast<void>(strip_to(st, a_id, w));
         carve(st, a_id, w);
         st.next[a_id] = w;
-        st.prev[w] = a_id;
         st.next[w] = b_id;
-        st.prev[b_id] = w;
         st.pending_vertex[w] = 0;
         ranks_remove(st.live, id);
         --pending_count;
