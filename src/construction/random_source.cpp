@@ -5,7 +5,7 @@
 
 namespace gridpoly {
 
-uint32_t rng_state = 1;
+thread_local uint32_t rng_state = 1;
 
 void rng_seed(uint32_t seed) { rng_state = seed; }
 

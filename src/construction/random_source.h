@@ -6,9 +6,9 @@
 
 namespace gridpoly {
 
-// The process's one random source: a 32-bit linear congruential generator,
+// The random source: a 32-bit linear congruential generator, one per thread,
 // 1 until seeded. Nothing but the functions below reads or writes it.
-extern uint32_t rng_state;
+extern thread_local uint32_t rng_state;
 
 // Sets the generator state to seed.
 void rng_seed(uint32_t seed);
