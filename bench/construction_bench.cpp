@@ -1,71 +1,53 @@
 // The whole construction (random points, hull, insertion) with fixed seeds:
-// the fast insertion phase, the reference beside it up to 3,000 vertices, and
+// the triangulated insertion phase, the reference beside it up to 3,000 vertices, and
 // the replay of the same runs' unavoidable draws (the floor).
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <vector>
 
-#include "construction/convex_hull.h"
-#include "construction/fast_insertion.h"
+#include "construction/construction_setup.h"
+#include "construction/draw_replay.h"
 #include "construction/point_insertion.h"
 #include "construction/random_source.h"
+#include "construction/triangulated_insertion.h"
 
 namespace gridpoly {
 namespace {
 
 constexpr uint32_t BENCH_SEED = 1750000000u;
 
-// The run's arrays and counts, as the driver sets them up.
-struct Run {
-    std::vector<Point> points;
-    std::vector<Point> polygon;
-    std::vector<uint32_t> edge_pool;
-    uint32_t remaining = 0;
-    uint32_t vertex_count = 0;
-    uint32_t edge_count = 0;
-};
-
-// Seeds the generator, draws the points and builds the hull.
-void build_hull(int32_t nedges, int32_t xmax, int32_t ymax, Run& run) {
-    const auto n = static_cast<uint32_t>(nedges);
-    run.points.assign(n, Point{0, 0});
-    run.polygon.assign(n, Point{0, 0});
-    run.edge_pool.assign(n, 0);
-    rng_seed(BENCH_SEED);
-    // The driver's first draw, for the default nedges.
-    benchmark::DoNotOptimize(rng_next());
-    if (random_points(run.points.data(), nedges, xmax, ymax) != 0) return;
-    run.remaining = n;
-    run.vertex_count = convex_hull(run.points.data(), run.remaining, run.polygon.data());
-    run.edge_count = run.vertex_count;
-    pool_fill(run.edge_pool.data(), run.vertex_count);
+// Seeds the generator, draws the points and builds the hull, as a run does.
+void build_hull(int32_t nedges, int32_t xmax, int32_t ymax, ConstructionRun& run) {
+    benchmark::DoNotOptimize(set_up_construction(BENCH_SEED, nedges, xmax, ymax, run));
 }
 
-int32_t insert(Run& run, bool fast) {
-    return fast ? fast_insert_all_points(run.edge_pool.data(), run.edge_count, run.remaining,
-                                         run.points.data(), run.vertex_count, run.polygon.data())
-                : insert_all_points(run.edge_pool.data(), run.edge_count, run.remaining,
-                                    run.points.data(), run.vertex_count, run.polygon.data());
+InsertionResult insert(ConstructionRun& run, bool triangulated) {
+    return triangulated
+               ? triangulated_insert_all_points(run.edge_pool.data(), run.edge_count, run.remaining,
+                                                run.points.data(), run.vertex_count,
+                                                run.polygon.data())
+               : insert_all_points(run.edge_pool.data(), run.edge_count, run.remaining,
+                                   run.points.data(), run.vertex_count, run.polygon.data());
 }
 
-void construct(benchmark::State& state, bool fast) {
+void construct(benchmark::State& state, bool triangulated) {
     const auto nedges = static_cast<int32_t>(state.range(0));
     const auto xmax = static_cast<int32_t>(state.range(1));
     const auto ymax = static_cast<int32_t>(state.range(2));
-    Run run;
-    int32_t result = 0;
+    ConstructionRun run;
+    InsertionResult result = InsertionResult::COMPLETE;
     for (auto _ : state) {
         build_hull(nedges, xmax, ymax, run);
-        result = insert(run, fast);
+        result = insert(run, triangulated);
         benchmark::DoNotOptimize(run.polygon.data());
         benchmark::ClobberMemory();
     }
     state.counters["left_over"] = static_cast<double>(run.remaining);
-    state.counters["nonconvergence"] = result == -1 ? 1 : 0;
+    state.counters["nonconvergence"] = result == InsertionResult::NONCONVERGENCE ? 1 : 0;
 }
 
-void BM_ConstructionFast(benchmark::State& state) { construct(state, true); }
+void BM_ConstructionTriangulated(benchmark::State& state) { construct(state, true); }
 void BM_ConstructionReference(benchmark::State& state) { construct(state, false); }
 
 // Points and hull as above, then only the draws that no exact method can
@@ -76,20 +58,20 @@ void BM_ConstructionReplay(benchmark::State& state) {
     const auto nedges = static_cast<int32_t>(state.range(0));
     const auto xmax = static_cast<int32_t>(state.range(1));
     const auto ymax = static_cast<int32_t>(state.range(2));
-    Run run;
+    ConstructionRun run;
     build_hull(nedges, xmax, ymax, run);
     std::vector<uint32_t> trace;
-    const int32_t traced = fast_insert_all_points_traced(
+    const InsertionResult traced = triangulated_insert_all_points_traced(
         run.edge_pool.data(), run.edge_count, run.remaining, run.points.data(), run.vertex_count,
         run.polygon.data(), &trace);
-    const uint32_t end_state = rng_state;
+    const uint32_t end_state = rng_get_state();
     for (auto _ : state) {
         build_hull(nedges, xmax, ymax, run);
         benchmark::DoNotOptimize(replay_draws(trace));
         benchmark::ClobberMemory();
     }
-    if (traced < 0 && traced != -1) state.SkipWithError("the traced run failed");
-    if (rng_state != end_state) state.SkipWithError("the replay ended in another state");
+    if (traced == InsertionResult::OUT_OF_MEMORY) state.SkipWithError("the traced run failed");
+    if (rng_get_state() != end_state) state.SkipWithError("the replay ended in another state");
     state.counters["edge_draws"] = 0;
     for (size_t at = 0; at + 3 <= trace.size(); at += 3 + trace[at + 2]) {
         state.counters["edge_draws"] += 1;
@@ -108,7 +90,9 @@ void sizes(benchmark::internal::Benchmark* b, int64_t largest) {
 BENCHMARK(BM_ConstructionReference)->Apply([](benchmark::internal::Benchmark* b) {
     sizes(b, 3000);
 });
-BENCHMARK(BM_ConstructionFast)->Apply([](benchmark::internal::Benchmark* b) { sizes(b, 100000); });
+BENCHMARK(BM_ConstructionTriangulated)->Apply([](benchmark::internal::Benchmark* b) {
+    sizes(b, 100000);
+});
 BENCHMARK(BM_ConstructionReplay)->Apply([](benchmark::internal::Benchmark* b) {
     sizes(b, 100000);
 });

@@ -9,8 +9,8 @@
 #include "cli/messages.h"
 #include "cli/options.h"
 #include "construction/convex_hull.h"
-#include "construction/fast_insertion.h"
 #include "construction/random_source.h"
+#include "construction/triangulated_insertion.h"
 #include "gridpoly/gridpoly.h"
 #include "image/raster.h"
 #include "image/tiff_writer.h"
@@ -118,9 +118,9 @@ Polygon build_polygon(uint32_t seed, int32_t nedges, int32_t xmax, int32_t ymax)
     uint32_t vertex_count = h;
     uint32_t edge_count = h;
     pool_fill(edge_pool.get(), h);
-    const int32_t inserted = fast_insert_all_points(edge_pool.get(), edge_count, remaining,
-                                                    points.get(), vertex_count, polygon.get());
-    if (inserted == -2) return result;
+    const InsertionResult inserted = triangulated_insert_all_points(
+        edge_pool.get(), edge_count, remaining, points.get(), vertex_count, polygon.get());
+    if (inserted == InsertionResult::OUT_OF_MEMORY) return result;
     edge_pool.reset();
 
     try {
@@ -131,7 +131,8 @@ Polygon build_polygon(uint32_t seed, int32_t nedges, int32_t xmax, int32_t ymax)
     } catch (const std::bad_alloc&) {
         return Polygon{Outcome::OUT_OF_MEMORY, xmax, ymax, {}, {}};
     }
-    result.outcome = inserted == 0 ? Outcome::COMPLETE : Outcome::NONCONVERGENCE;
+    result.outcome =
+        inserted == InsertionResult::COMPLETE ? Outcome::COMPLETE : Outcome::NONCONVERGENCE;
     return result;
 }
 

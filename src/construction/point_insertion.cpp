@@ -72,14 +72,15 @@ int32_t insert_one_point(uint32_t* edge_pool, uint32_t& edge_count, uint32_t& re
     return 0;
 }
 
-int32_t insert_all_points(uint32_t* edge_pool, uint32_t& edge_count, uint32_t& remaining,
-                          Point* points, uint32_t& vertex_count, Point* polygon) {
+InsertionResult insert_all_points(uint32_t* edge_pool, uint32_t& edge_count, uint32_t& remaining,
+                                  Point* points, uint32_t& vertex_count, Point* polygon) {
     while (remaining != 0) {
         const int32_t step =
             insert_one_point(edge_pool, edge_count, remaining, points, vertex_count, polygon);
-        if (step != 0) return step;
+        if (step == -1) return InsertionResult::NONCONVERGENCE;
+        if (step != 0) return InsertionResult::OUT_OF_MEMORY;
     }
-    return 0;
+    return InsertionResult::COMPLETE;
 }
 
 }  // namespace gridpoly

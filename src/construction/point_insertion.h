@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "construction/insertion_result.h"
 #include "construction/point.h"
 
 namespace gridpoly {
@@ -31,15 +32,15 @@ void insert_vertex(uint32_t b, uint32_t c, uint32_t& remaining, Point* points,
 // polygon and the pending points are unchanged), -2 when the point pool cannot
 // be allocated.
 [[nodiscard]] int32_t insert_one_point(uint32_t* edge_pool, uint32_t& edge_count,
-                                       uint32_t& remaining, Point* points,
-                                       uint32_t& vertex_count, Point* polygon);
+                                       uint32_t& remaining, Point* points, uint32_t& vertex_count,
+                                       Point* polygon);
 
 // The whole insertion phase: insert_one_point while remaining is above 0.
-// Returns 0 when every point is in the polygon, -1 after a step found no edge
-// left (a nonconvergence: the partial polygon and the pending points stay), -2
-// when a step's memory cannot be allocated.
-[[nodiscard]] int32_t insert_all_points(uint32_t* edge_pool, uint32_t& edge_count,
-                                        uint32_t& remaining, Point* points,
-                                        uint32_t& vertex_count, Point* polygon);
+// Returns COMPLETE when every point is in the polygon, NONCONVERGENCE after a
+// step found no edge left (the partial polygon and the pending points stay),
+// OUT_OF_MEMORY when a step's memory cannot be allocated.
+[[nodiscard]] InsertionResult insert_all_points(uint32_t* edge_pool, uint32_t& edge_count,
+                                                uint32_t& remaining, Point* points,
+                                                uint32_t& vertex_count, Point* polygon);
 
 }  // namespace gridpoly

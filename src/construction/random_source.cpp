@@ -5,19 +5,25 @@
 
 namespace gridpoly {
 
+namespace {
+
+// One state per thread, so that builds on several threads do not share it.
 thread_local uint32_t rng_state = 1;
+
+}  // namespace
 
 void rng_seed(uint32_t seed) { rng_state = seed; }
 
-int32_t rng_next() {
-    rng_state = rng_state * 214013u + 2531011u;
-    return static_cast<int32_t>((rng_state >> 16) & 0x7FFFu);
-}
+uint32_t rng_get_state() { return rng_state; }
+
+void rng_set_state(uint32_t state) { rng_state = state; }
+
+int32_t rng_next() { return static_cast<int32_t>(rng_step(rng_state)); }
 
 void rng_skip(uint64_t steps) {
     // x -> m x + a composed with itself: (m, a) -> (m * m, m * a + a), all mod 2^32.
-    uint32_t multiplier = 214013u;
-    uint32_t increment = 2531011u;
+    uint32_t multiplier = RNG_MULTIPLIER;
+    uint32_t increment = RNG_INCREMENT;
     uint32_t state = rng_state;
     while (steps != 0) {
         if ((steps & 1u) != 0) state = state * multiplier + increment;
@@ -34,9 +40,7 @@ void pool_fill(uint32_t* values, uint32_t n) {
 
 uint32_t pool_draw(uint32_t* values, uint32_t& count) {
     const uint32_t n = count;
-    const auto r1 = static_cast<uint32_t>(rng_next());
-    const auto r2 = static_cast<uint32_t>(rng_next());
-    const uint32_t i = (r1 * r2) % n;  // below 2^30: never wraps
+    const uint32_t i = draw_position(rng_state, n);
     const uint32_t result = values[i];
     for (uint32_t k = i; k + 1 < n; ++k) values[k] = values[k + 1];
     count = n - 1;
@@ -132,9 +136,7 @@ int32_t random_points(Point* points, int32_t nedges, int32_t xmax, int32_t ymax)
     uint32_t root = 0;
     uint32_t live = cells;
     for (uint32_t drawn = 0; drawn < count; ++drawn) {
-        const auto r1 = static_cast<uint32_t>(rng_next());
-        const auto r2 = static_cast<uint32_t>(rng_next());
-        const uint32_t cell = untaken_cell(nodes.get(), root, (r1 * r2) % live);
+        const uint32_t cell = untaken_cell(nodes.get(), root, draw_position(rng_state, live));
         --live;
         const uint32_t node = drawn + 1;
         nodes[node] = TakenNode{cell, node_priority(node), 0, 0, 1};

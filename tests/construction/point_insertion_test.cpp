@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "construction/convex_hull.h"
+#include "construction/construction_setup.h"
 #include "construction/random_source.h"
 #include "support/polygon_check.h"
 
@@ -47,8 +47,8 @@ Step step_from(uint32_t seed, std::vector<Point> polygon, std::vector<Point> pen
     polygon.resize(polygon.size() + pending.size());
     edge_pool.resize(polygon.size());
     rng_seed(seed);
-    const int32_t result = insert_one_point(edge_pool.data(), edge_count, remaining,
-                                            pending.data(), vertex_count, polygon.data());
+    const int32_t result = insert_one_point(edge_pool.data(), edge_count, remaining, pending.data(),
+                                            vertex_count, polygon.data());
     polygon.resize(vertex_count);
     pending.resize(remaining);
     edge_pool.resize(edge_count);
@@ -68,11 +68,8 @@ TEST(CanInsert, ClosedTriangleSidesCount) {
     };
     // P = (4, 4) into edge 0, A = (0, 0), B = (0, 10).
     const Row rows[] = {
-        {"on side A-P", {2, 2}, 0},
-        {"on side P-B", {2, 7}, 0},
-        {"inside", {1, 5}, 0},
-        {"just outside side A-P", {3, 2}, 1},
-        {"beyond P", {6, 6}, 1},
+        {"on side A-P", {2, 2}, 0},           {"on side P-B", {2, 7}, 0}, {"inside", {1, 5}, 0},
+        {"just outside side A-P", {3, 2}, 1}, {"beyond P", {6, 6}, 1},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -120,11 +117,11 @@ TEST(InsertOnePoint, EachCandidateEdgeCostsFourValuesWithOnePendingPoint) {
     for (uint32_t seed = 0; seed < 50; ++seed) {
         const Step s = step_from(seed, polygon, {{9, 5}}, {0, 1, 2, 3, 4});
         ASSERT_EQ(s.result, 0);
-        const uint32_t state = rng_state;
+        const uint32_t state = rng_get_state();
         const size_t tried = 5 + 2 - s.edge_pool.size();
         rng_seed(seed);
         for (size_t i = 0; i < 4 * tried; ++i) rng_next();
-        EXPECT_EQ(rng_state, state);
+        EXPECT_EQ(rng_get_state(), state);
     }
 }
 
@@ -140,7 +137,7 @@ TEST(InsertOnePoint, EmptyEdgePoolFailsWithoutDrawing) {
     EXPECT_EQ(insert_one_point(edge_pool, edge_count, remaining, pending.data(), vertex_count,
                                polygon.data()),
               -1);
-    EXPECT_EQ(rng_state, 77u);
+    EXPECT_EQ(rng_get_state(), 77u);
     EXPECT_EQ(remaining, 1u);
     EXPECT_EQ(vertex_count, 4u);
 }
@@ -153,47 +150,40 @@ TEST(InsertOnePoint, RejectingEdgesLeaveThePoolForGood) {
     EXPECT_EQ(s.polygon, polygon);
     EXPECT_EQ(s.pending, (std::vector<Point>{{9, 5}}));
     EXPECT_TRUE(s.edge_pool.empty());
-    const uint32_t state = rng_state;
+    const uint32_t state = rng_get_state();
     rng_seed(9);
     for (int i = 0; i < 4; ++i) rng_next();
-    EXPECT_EQ(rng_state, state);
+    EXPECT_EQ(rng_get_state(), state);
 }
 
 struct Construction {
     std::vector<Point> points;  // as drawn
     std::vector<Point> polygon;
     std::vector<Point> pending;
-    uint32_t edge_count;
-    int32_t result;
+    uint32_t edge_count = 0;
+    SetupStatus setup = SetupStatus::READY;
+    InsertionResult result = InsertionResult::COMPLETE;
 };
 
 Construction construct(uint32_t seed, int32_t nedges, int32_t xmax, int32_t ymax) {
     Construction c;
-    const auto n = static_cast<uint32_t>(nedges);
-    std::vector<Point> points(n);
+    ConstructionRun run;
+    c.setup = set_up_construction(seed, nedges, xmax, ymax, run);
+    EXPECT_NE(c.setup, SetupStatus::OUT_OF_MEMORY);
+    if (c.setup != SetupStatus::READY) return c;
+    // The drawn points once more, straight from the generator.
+    c.points.resize(static_cast<size_t>(nedges));
+    const uint32_t after_setup = rng_get_state();
     rng_seed(seed);
     rng_next();
-    EXPECT_EQ(random_points(points.data(), nedges, xmax, ymax), 0);
-    c.points = points;
-    if (all_on_one_line(points.data(), n)) {
-        c.result = 1;
-        return c;
-    }
-    std::vector<Point> polygon(n);
-    std::vector<uint32_t> edge_pool(n);
-    uint32_t remaining = n;
-    const uint32_t h = convex_hull(points.data(), remaining, polygon.data());
-    uint32_t vertex_count = h;
-    uint32_t edge_count = h;
-    pool_fill(edge_pool.data(), h);
-    c.result = insert_all_points(edge_pool.data(), edge_count, remaining, points.data(),
-                                 vertex_count, polygon.data());
-    EXPECT_LE(edge_count, vertex_count);
-    polygon.resize(vertex_count);
-    points.resize(remaining);
-    c.polygon = polygon;
-    c.pending = points;
-    c.edge_count = edge_count;
+    EXPECT_EQ(random_points(c.points.data(), nedges, xmax, ymax), 0);
+    rng_set_state(after_setup);
+    c.result = insert_all_points(run.edge_pool.data(), run.edge_count, run.remaining,
+                                 run.points.data(), run.vertex_count, run.polygon.data());
+    EXPECT_LE(run.edge_count, run.vertex_count);
+    c.polygon.assign(run.polygon.begin(), run.polygon.begin() + run.vertex_count);
+    c.pending.assign(run.points.begin(), run.points.begin() + run.remaining);
+    c.edge_count = run.edge_count;
     return c;
 }
 
@@ -201,21 +191,22 @@ TEST(Insertion, EveryPolygonIsSimpleClockwiseAndComplete) {
     struct Grid {
         int32_t xmax, ymax, max_points, seeds;
     };
-    const Grid grids[] = {{3, 3, 9, 300},     {4, 4, 16, 300},   {5, 5, 25, 300},
-                          {6, 6, 36, 300},    {8, 8, 64, 300},   {16, 16, 120, 300},
+    const Grid grids[] = {{3, 3, 9, 300},     {4, 4, 16, 300},      {5, 5, 25, 300},
+                          {6, 6, 36, 300},    {8, 8, 64, 300},      {16, 16, 120, 300},
                           {64, 64, 150, 200}, {256, 256, 150, 200}, {256, 256, 300, 10}};
     int converged = 0;
     int nonconverged = 0;
     for (const Grid& g : grids) {
         for (int32_t s = 0; s < g.seeds; ++s) {
-            const uint32_t seed = static_cast<uint32_t>(s) * 2654435761u + static_cast<uint32_t>(g.xmax);
+            const uint32_t seed =
+                static_cast<uint32_t>(s) * 2654435761u + static_cast<uint32_t>(g.xmax);
             rng_seed(seed);
             const int32_t nedges = 3 + rng_next() % (g.max_points - 2);
-            SCOPED_TRACE(::testing::Message() << g.xmax << "x" << g.ymax << " seed " << seed
-                                              << " nedges " << nedges);
+            SCOPED_TRACE(::testing::Message()
+                         << g.xmax << "x" << g.ymax << " seed " << seed << " nedges " << nedges);
             const Construction c = construct(seed, nedges, g.xmax, g.ymax);
-            if (c.result == 1) continue;  // all on one line
-            ASSERT_TRUE(c.result == 0 || c.result == -1);
+            if (c.setup == SetupStatus::ON_ONE_LINE) continue;
+            ASSERT_NE(c.result, InsertionResult::OUT_OF_MEMORY);
             ASSERT_EQ(c.polygon.size() + c.pending.size(), static_cast<size_t>(nedges));
             ASSERT_EQ(testing::simplicity_fault(c.polygon), "");
             ASSERT_LT(testing::doubled_area(c.polygon), 0);
@@ -232,7 +223,7 @@ TEST(Insertion, EveryPolygonIsSimpleClockwiseAndComplete) {
             std::sort(all.begin(), all.end(), less);
             std::sort(drawn.begin(), drawn.end(), less);
             ASSERT_EQ(all, drawn);
-            if (c.result == 0) {
+            if (c.result == InsertionResult::COMPLETE) {
                 ++converged;
                 ASSERT_TRUE(c.pending.empty());
             } else {
@@ -240,7 +231,8 @@ TEST(Insertion, EveryPolygonIsSimpleClockwiseAndComplete) {
                 ASSERT_EQ(c.edge_count, 0u);
                 ASSERT_FALSE(c.pending.empty());
                 // Points left over stay strictly inside the partial polygon.
-                for (const Point& q : c.pending) ASSERT_EQ(testing::point_location(c.polygon, q), 1);
+                for (const Point& q : c.pending)
+                    ASSERT_EQ(testing::point_location(c.polygon, q), 1);
             }
         }
     }

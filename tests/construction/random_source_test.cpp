@@ -54,11 +54,11 @@ TEST(IndexPool, SingleEntryStillConsumesTwoValues) {
     rng_seed(5);
     EXPECT_EQ(pool_draw(pool, count), 7u);
     EXPECT_EQ(count, 0u);
-    const uint32_t after_draw = rng_state;
+    const uint32_t after_draw = rng_get_state();
     rng_seed(5);
     rng_next();
     rng_next();
-    EXPECT_EQ(rng_state, after_draw);
+    EXPECT_EQ(rng_get_state(), after_draw);
 }
 
 TEST(IndexPool, FillOfZeroWritesNothing) {
@@ -82,27 +82,27 @@ TEST(RandomPoints, FirstDrawGoesIntoTheLastSlot) {
 TEST(RandomPoints, ZeroPointsDrawNothing) {
     rng_seed(123);
     ASSERT_EQ(random_points(nullptr, 0, 10, 10), 0);
-    EXPECT_EQ(rng_state, 123u);
+    EXPECT_EQ(rng_get_state(), 123u);
 }
 
 TEST(RandomPoints, EqualsTheLiteralCellPool) {
-    const std::pair<int32_t, int32_t> grids[] = {{1, 7}, {2, 2}, {3, 3}, {5, 4}, {7, 5},
-                                                 {16, 16}, {64, 3}, {256, 256}};
+    const std::pair<int32_t, int32_t> grids[] = {{1, 7}, {2, 2},   {3, 3},  {5, 4},
+                                                 {7, 5}, {16, 16}, {64, 3}, {256, 256}};
     for (const auto& [xmax, ymax] : grids) {
         const int32_t cells = xmax * ymax;
         for (int32_t nedges : {1, 3, cells / 2, cells - 1, cells}) {
             if (nedges < 1 || nedges > cells || nedges > 2000) continue;
             for (uint32_t seed = 0; seed < 20; ++seed) {
-                SCOPED_TRACE(::testing::Message() << xmax << "x" << ymax << " n=" << nedges
-                                                  << " seed=" << seed);
+                SCOPED_TRACE(::testing::Message()
+                             << xmax << "x" << ymax << " n=" << nedges << " seed=" << seed);
                 rng_seed(seed);
                 const std::vector<Point> expected = pooled_random_points(nedges, xmax, ymax);
-                const uint32_t state_after = rng_state;
+                const uint32_t state_after = rng_get_state();
                 rng_seed(seed);
                 std::vector<Point> points(static_cast<size_t>(nedges));
                 ASSERT_EQ(random_points(points.data(), nedges, xmax, ymax), 0);
                 ASSERT_EQ(points, expected);
-                ASSERT_EQ(rng_state, state_after);
+                ASSERT_EQ(rng_get_state(), state_after);
             }
         }
     }
@@ -128,6 +128,63 @@ TEST(RandomPoints, OneColumnGivesTheCellNumberAsRow) {
     std::vector<Point> points(10);
     ASSERT_EQ(random_points(points.data(), 10, 1, 50), 0);
     for (const Point& p : points) EXPECT_EQ(p.x, 0);
+}
+
+// draw_position on a carried state is pool_draw's rule on the thread's own,
+// and rng_step is rng_next.
+TEST(RandomSource, CarriedStateDrawsAsTheThreadsOwn) {
+    for (const uint32_t seed : {0u, 1u, 77u, 0xFFFFFFFFu}) {
+        for (const uint32_t count : {1u, 2u, 5u, 97u, 1u << 29}) {
+            rng_seed(seed);
+            const auto r1 = static_cast<uint32_t>(rng_next());
+            const auto r2 = static_cast<uint32_t>(rng_next());
+            uint32_t state = seed;
+            EXPECT_EQ(draw_position(state, count), (r1 * r2) % count);
+            EXPECT_EQ(state, rng_get_state());
+            state = seed;
+            EXPECT_EQ(rng_step(state), r1);
+            EXPECT_EQ(rng_step(state), r2);
+        }
+    }
+    rng_set_state(41);
+    EXPECT_EQ(rng_get_state(), 41u);
+}
+
+// rng_skip(n) is n steps of rng_next.
+TEST(RngSkip, EqualsSteppingOneAtATime) {
+    for (const uint32_t seed : {0u, 1u, 41u, 0xFFFFFFFFu, 123456789u}) {
+        uint32_t stepped = seed;
+        for (uint64_t n = 0; n <= 300; ++n) {
+            rng_seed(seed);
+            rng_skip(n);
+            EXPECT_EQ(rng_get_state(), stepped) << "seed " << seed << ", steps " << n;
+            stepped = stepped * 214013u + 2531011u;  // written out: the test of the constants
+        }
+    }
+    rng_seed(7);
+    for (uint32_t k = 0; k < 1000003; ++k) rng_next();
+    const uint32_t want = rng_get_state();
+    rng_seed(7);
+    rng_skip(1000003);
+    EXPECT_EQ(rng_get_state(), want);
+}
+
+// The generator has full period 2^32: skipping a whole period changes nothing,
+// and skips add up.
+TEST(RngSkip, FullPeriodAndComposition) {
+    rng_seed(99);
+    rng_skip(uint64_t{1} << 32);
+    EXPECT_EQ(rng_get_state(), 99u);
+    rng_seed(5);
+    rng_skip(123456789);
+    rng_skip(987654321);
+    const uint32_t twice = rng_get_state();
+    rng_seed(5);
+    rng_skip(uint64_t{123456789} + 987654321);
+    EXPECT_EQ(rng_get_state(), twice);
+    rng_seed(1);
+    rng_skip(0);
+    EXPECT_EQ(rng_next(), 41);
 }
 
 }  // namespace

@@ -42,7 +42,7 @@ inline RunPicture build_run_picture(uint32_t seed, int32_t nedges, int32_t xmax,
     uint32_t edge_count = h;
     pool_fill(edge_pool.data(), h);
     if (insert_all_points(edge_pool.data(), edge_count, remaining, points.data(), vertex_count,
-                          polygon.data()) == -2) {
+                          polygon.data()) == InsertionResult::OUT_OF_MEMORY) {
         return run;
     }
     run.polygon.assign(polygon.begin(), polygon.begin() + vertex_count);

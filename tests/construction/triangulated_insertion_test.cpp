@@ -1,4 +1,4 @@
-#include "construction/fast_insertion.h"
+#include "construction/triangulated_insertion.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "construction/convex_hull.h"
+#include "construction/construction_setup.h"
+#include "construction/draw_replay.h"
 #include "construction/point_insertion.h"
 #include "construction/random_source.h"
 #include "support/polygon_check.h"
@@ -24,52 +25,54 @@ struct PhaseState {
     uint32_t vertex_count = 0;
     uint32_t edge_count = 0;
     uint32_t rng = 0;
-    int32_t result = 0;
+    InsertionResult result = InsertionResult::COMPLETE;
 };
 
 // The state of a run after random_points and convex_hull, as the driver sets
 // it up; false when the points all lie on one line.
+// The seed is the generator state the points are drawn from (no value is
+// dropped first), as the sweep's cases have always been made.
 bool prepare(uint32_t seed, int32_t nedges, int32_t xmax, int32_t ymax, PhaseState& state) {
-    const auto n = static_cast<uint32_t>(nedges);
-    state.points.assign(n, Point{0, 0});
-    state.polygon.assign(n, Point{0, 0});
-    state.edge_pool.assign(n, 0);
     rng_seed(seed);
-    if (random_points(state.points.data(), nedges, xmax, ymax) != 0) return false;
-    if (all_on_one_line(state.points.data(), n)) return false;
-    state.remaining = n;
-    const uint32_t h = convex_hull(state.points.data(), state.remaining, state.polygon.data());
-    state.vertex_count = h;
-    state.edge_count = h;
-    pool_fill(state.edge_pool.data(), h);
-    state.rng = rng_state;
+    ConstructionRun run;
+    if (set_up_construction_from_current_state(nedges, xmax, ymax, run) != SetupStatus::READY) {
+        return false;
+    }
+    state.points = std::move(run.points);
+    state.polygon = std::move(run.polygon);
+    state.edge_pool = std::move(run.edge_pool);
+    state.remaining = run.remaining;
+    state.vertex_count = run.vertex_count;
+    state.edge_count = run.edge_count;
+    state.rng = rng_get_state();
     return true;
 }
 
-enum class Phase { REFERENCE, FAST, ONE_BY_ONE };
+enum class Phase { REFERENCE, TRIANGULATED, ONE_BY_ONE };
 
-// Runs the phase from state: the reference, the fast one, or the fast one
-// with every drawn point tested on its own before the walk is completed.
+// Runs the phase from state: the reference, the triangulated one, or the
+// triangulated one with every drawn point tested on its own before the search
+// is completed.
 PhaseState run_phase(PhaseState state, Phase phase) {
-    rng_state = state.rng;
+    rng_set_state(state.rng);
     switch (phase) {
         case Phase::REFERENCE:
             state.result =
                 insert_all_points(state.edge_pool.data(), state.edge_count, state.remaining,
                                   state.points.data(), state.vertex_count, state.polygon.data());
             break;
-        case Phase::FAST:
-            state.result = fast_insert_all_points(state.edge_pool.data(), state.edge_count,
-                                                  state.remaining, state.points.data(),
-                                                  state.vertex_count, state.polygon.data());
+        case Phase::TRIANGULATED:
+            state.result = triangulated_insert_all_points(state.edge_pool.data(), state.edge_count,
+                                                          state.remaining, state.points.data(),
+                                                          state.vertex_count, state.polygon.data());
             break;
         case Phase::ONE_BY_ONE:
-            state.result = fast_insert_all_points_budgeted(
+            state.result = triangulated_insert_all_points_budgeted(
                 state.edge_pool.data(), state.edge_count, state.remaining, state.points.data(),
                 state.vertex_count, state.polygon.data(), 0);
             break;
     }
-    state.rng = rng_state;
+    state.rng = rng_get_state();
     return state;
 }
 
@@ -108,13 +111,13 @@ struct SweepRow {
 
 void PrintTo(const SweepRow& row, std::ostream* os) { *os << row.name; }
 
-class FastInsertionSweep : public ::testing::TestWithParam<SweepRow> {};
+class TriangulatedInsertionSweep : public ::testing::TestWithParam<SweepRow> {};
 
-// The fast phase against the reference on many seeds, both as it runs and
+// The triangulated phase against the reference on many seeds, both as it runs and
 // with every drawn point tested on its own: small grids where points on one
 // line and nonconvergence are common, the default grid, and larger grids
 // with a few hundred vertices.
-TEST_P(FastInsertionSweep, MatchesReferenceByteForByte) {
+TEST_P(TriangulatedInsertionSweep, MatchesReferenceByteForByte) {
     const SweepRow& row = GetParam();
     const int64_t cells = int64_t{row.xmax} * row.ymax;
     uint32_t compared = 0;
@@ -128,12 +131,12 @@ TEST_P(FastInsertionSweep, MatchesReferenceByteForByte) {
         if (!prepare(seed, static_cast<int32_t>(nedges), row.xmax, row.ymax, start)) continue;
         SCOPED_TRACE("seed " + std::to_string(seed) + ", nedges " + std::to_string(nedges));
         const PhaseState want = run_phase(start, Phase::REFERENCE);
-        expect_same(want, run_phase(start, Phase::FAST));
+        expect_same(want, run_phase(start, Phase::TRIANGULATED));
         if (::testing::Test::HasFatalFailure()) return;
         expect_same(want, run_phase(start, Phase::ONE_BY_ONE));
         if (::testing::Test::HasFatalFailure()) return;
         ++compared;
-        if (want.result == -1) ++nonconvergent;
+        if (want.result == InsertionResult::NONCONVERGENCE) ++nonconvergent;
     }
     EXPECT_GE(compared, row.seeds * 3 / 4);
     if (row.expect_nonconvergence) {
@@ -169,13 +172,13 @@ const SweepRow SWEEP_ROWS[] = {
     {"Tall", 300, 3000000, 3, 200, 100, 26, false},
 };
 
-INSTANTIATE_TEST_SUITE_P(Rows, FastInsertionSweep, ::testing::ValuesIn(SWEEP_ROWS),
+INSTANTIATE_TEST_SUITE_P(Rows, TriangulatedInsertionSweep, ::testing::ValuesIn(SWEEP_ROWS),
                          [](const ::testing::TestParamInfo<SweepRow>& param_info) {
                              return std::string(param_info.param.name);
                          });
 
 // A square with two pending points, of which only (2,5) fits into edge 0.
-TEST(FastInsertion, SquareWithTwoPendingPointsMatchesReference) {
+TEST(TriangulatedInsertion, SquareWithTwoPendingPointsMatchesReference) {
     for (uint32_t seed = 0; seed < 200; ++seed) {
         PhaseState start;
         start.polygon = {{0, 0}, {0, 10}, {10, 10}, {10, 0}, {0, 0}, {0, 0}};
@@ -186,13 +189,13 @@ TEST(FastInsertion, SquareWithTwoPendingPointsMatchesReference) {
         start.edge_count = 4;
         start.rng = seed;
         SCOPED_TRACE("seed " + std::to_string(seed));
-        expect_same(run_phase(start, Phase::REFERENCE), run_phase(start, Phase::FAST));
+        expect_same(run_phase(start, Phase::REFERENCE), run_phase(start, Phase::TRIANGULATED));
         if (::testing::Test::HasFatalFailure()) return;
     }
 }
 
 // With nothing pending the phase does nothing and draws nothing.
-TEST(FastInsertion, NothingPendingLeavesEverything) {
+TEST(TriangulatedInsertion, NothingPendingLeavesEverything) {
     PhaseState start;
     start.polygon = {{0, 0}, {0, 10}, {10, 0}};
     start.points = {{0, 0}, {0, 0}, {0, 0}};
@@ -200,15 +203,15 @@ TEST(FastInsertion, NothingPendingLeavesEverything) {
     start.vertex_count = 3;
     start.edge_count = 3;
     start.rng = 12345;
-    const PhaseState got = run_phase(start, Phase::FAST);
-    EXPECT_EQ(got.result, 0);
+    const PhaseState got = run_phase(start, Phase::TRIANGULATED);
+    EXPECT_EQ(got.result, InsertionResult::COMPLETE);
     EXPECT_EQ(got.rng, 12345u);
     expect_same(run_phase(start, Phase::REFERENCE), got);
 }
 
 // Three pending points close together in a small triangle, with many
 // candidates on the lines of edges, from many generator states.
-TEST(FastInsertion, CrowdedTriangleMatchesReference) {
+TEST(TriangulatedInsertion, CrowdedTriangleMatchesReference) {
     for (uint32_t seed = 0; seed < 50; ++seed) {
         PhaseState start;
         // The triangle (0,0), (0,4), (4,0) with (1,1), (2,1) and (1,2) inside.
@@ -220,14 +223,14 @@ TEST(FastInsertion, CrowdedTriangleMatchesReference) {
         start.edge_count = 3;
         start.rng = seed * 7919u;
         SCOPED_TRACE("seed " + std::to_string(seed));
-        expect_same(run_phase(start, Phase::REFERENCE), run_phase(start, Phase::FAST));
+        expect_same(run_phase(start, Phase::REFERENCE), run_phase(start, Phase::TRIANGULATED));
         if (::testing::Test::HasFatalFailure()) return;
     }
 }
 
 // Larger runs than the reference can afford in a test: the result is a
 // simple clockwise polygon, and every point left over lies strictly inside.
-TEST(FastInsertion, LargeRunsGiveSimplePolygons) {
+TEST(TriangulatedInsertion, LargeRunsGiveSimplePolygons) {
     struct Row {
         int32_t nedges, xmax, ymax;
         uint32_t seed;
@@ -236,8 +239,8 @@ TEST(FastInsertion, LargeRunsGiveSimplePolygons) {
     for (const Row& row : rows) {
         PhaseState start;
         ASSERT_TRUE(prepare(row.seed, row.nedges, row.xmax, row.ymax, start));
-        const PhaseState got = run_phase(start, Phase::FAST);
-        ASSERT_TRUE(got.result == 0 || got.result == -1);
+        const PhaseState got = run_phase(start, Phase::TRIANGULATED);
+        ASSERT_NE(got.result, InsertionResult::OUT_OF_MEMORY);
         EXPECT_EQ(got.vertex_count + got.remaining, static_cast<uint32_t>(row.nedges));
         const std::vector<Point> polygon(got.polygon.begin(),
                                          got.polygon.begin() + got.vertex_count);
@@ -250,104 +253,27 @@ TEST(FastInsertion, LargeRunsGiveSimplePolygons) {
 }
 
 // A traced run and the replay of its draws leave the same generator state.
-TEST(FastInsertion, ReplayOfTheDrawsEndsInTheSameGeneratorState) {
+TEST(TriangulatedInsertion, ReplayOfTheDrawsEndsInTheSameGeneratorState) {
     for (const uint32_t seed : {1u, 2u, 3u, 4u}) {
         PhaseState start;
         ASSERT_TRUE(prepare(seed, 400, 4096, 4096, start));
         std::vector<uint32_t> trace;
         PhaseState run = start;
-        rng_state = start.rng;
-        const int32_t result = fast_insert_all_points_traced(
+        rng_set_state(start.rng);
+        const InsertionResult result = triangulated_insert_all_points_traced(
             run.edge_pool.data(), run.edge_count, run.remaining, run.points.data(),
             run.vertex_count, run.polygon.data(), &trace);
-        const uint32_t after = rng_state;
+        const uint32_t after = rng_get_state();
         expect_same(run_phase(start, Phase::REFERENCE), [&] {
             PhaseState s = run;
             s.result = result;
             s.rng = after;
             return s;
         }());
-        rng_state = start.rng;
+        rng_set_state(start.rng);
         replay_draws(trace);
-        EXPECT_EQ(rng_state, after);
+        EXPECT_EQ(rng_get_state(), after);
     }
-}
-
-// The draws against ranks agree with drawing from a real point pool.
-// Up to 23 ranks: one, the two-vector path of up to eight, and the longer
-// path with whole vectors and a tail.
-TEST(FastInsertion, PlayPointDrawsAgreesWithThePool) {
-    for (uint32_t seed = 0; seed < 600; ++seed) {
-        const uint32_t live = 1 + seed % 97;
-        std::vector<uint8_t> member(live, 0);
-        std::vector<uint32_t> ranks;
-        for (uint32_t c = (seed * 31u) % live; ranks.size() < 1 + seed % 23 && ranks.size() < live;
-             c = (c + 1 + seed % 13) % live) {
-            if (member[c]) break;
-            member[c] = 1;
-            ranks.push_back(c);
-        }
-        const std::vector<uint32_t> original = ranks;
-        std::vector<uint32_t> pool(live);
-        uint32_t count = live;
-        rng_seed(seed);
-        pool_fill(pool.data(), live);
-        uint32_t drawn = 0;
-        do {
-            drawn = pool_draw(pool.data(), count);
-        } while (!member[drawn]);
-        const uint32_t want_state = rng_state;
-        rng_seed(seed);
-        uint32_t pool_live = live;
-        const uint32_t m =
-            play_point_draws(pool_live, ranks.data(), static_cast<uint32_t>(ranks.size()));
-        EXPECT_EQ(original[m], drawn) << "seed " << seed;
-        EXPECT_EQ(pool_live, count) << "seed " << seed;
-        // The other ranks are their positions in the pool that is left.
-        for (uint32_t j = 0; j < ranks.size(); ++j) {
-            if (j == m) continue;
-            ASSERT_LT(ranks[j], count);
-            EXPECT_EQ(pool[ranks[j]], original[j]) << "seed " << seed;
-        }
-        EXPECT_EQ(rng_state, want_state) << "seed " << seed;
-    }
-}
-
-// rng_skip(n) is n steps of rng_next.
-TEST(RngSkip, EqualsSteppingOneAtATime) {
-    for (const uint32_t seed : {0u, 1u, 41u, 0xFFFFFFFFu, 123456789u}) {
-        uint32_t stepped = seed;
-        for (uint64_t n = 0; n <= 300; ++n) {
-            rng_seed(seed);
-            rng_skip(n);
-            EXPECT_EQ(rng_state, stepped) << "seed " << seed << ", steps " << n;
-            stepped = stepped * 214013u + 2531011u;
-        }
-    }
-    rng_seed(7);
-    for (uint32_t k = 0; k < 1000003; ++k) rng_next();
-    const uint32_t want = rng_state;
-    rng_seed(7);
-    rng_skip(1000003);
-    EXPECT_EQ(rng_state, want);
-}
-
-// The generator has full period 2^32: skipping a whole period changes nothing,
-// and skips add up.
-TEST(RngSkip, FullPeriodAndComposition) {
-    rng_seed(99);
-    rng_skip(uint64_t{1} << 32);
-    EXPECT_EQ(rng_state, 99u);
-    rng_seed(5);
-    rng_skip(123456789);
-    rng_skip(987654321);
-    const uint32_t twice = rng_state;
-    rng_seed(5);
-    rng_skip(uint64_t{123456789} + 987654321);
-    EXPECT_EQ(rng_state, twice);
-    rng_seed(1);
-    rng_skip(0);
-    EXPECT_EQ(rng_next(), 41);
 }
 
 }  // namespace

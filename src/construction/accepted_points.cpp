@@ -1,0 +1,294 @@
+#include "construction/accepted_points.h"
+
+#include <algorithm>
+
+#include "construction/predicates.h"
+
+// Why the limits suffice: a strip enters each triangle over a portal from its
+// end x on A's side to its end y on B's side, and a point P beyond qualifies
+// when every portal end x lies strictly on the far side of the line A-P from
+// B, and every y strictly on the far side of B-P from A. These are
+// half-planes through A and through B: an x on the inner side of A -> B caps
+// P's angle at A from above, an x on the outer side from below, so the
+// tightest cap of each kind (and the same at B) stands for all of them.
+
+namespace gridpoly {
+namespace {
+
+constexpr uint32_t NO_VERTEX = 0xFFFFFFFFu;
+
+// The edge being searched: its ends as vertex numbers and as points.
+struct SearchEdge {
+    uint32_t a_id, b_id;
+    Point a, b;
+};
+
+SearchEdge search_edge(const PolygonMesh& shape, uint32_t a) {
+    const uint32_t b = shape.next[a];
+    return SearchEdge{a, b, shape.vertex[a], shape.vertex[b]};
+}
+
+// Adds portal end x on A's side to the limits at A; false when no point on the
+// inner side of A -> B can then qualify.
+bool limit_at_a(const PolygonMesh& shape, const SearchEdge& edge, uint32_t x_id, SearchNode& node) {
+    if (x_id == edge.a_id) return true;
+    const Point& a = edge.a;
+    const Point& x = shape.vertex[x_id];
+    const int32_t side = orient(edge.b, a, x);
+    if (side > 0) {
+        if (node.upper_a == NO_VERTEX || orient(a, shape.vertex[node.upper_a], x) > 0) {
+            node.upper_a = x_id;
+        }
+    } else if (side < 0) {
+        if (node.lower_a == NO_VERTEX || orient(a, shape.vertex[node.lower_a], x) < 0) {
+            node.lower_a = x_id;
+        }
+    } else {
+        // On the line: ahead of A towards B nothing passes, behind A all does.
+        const int64_t along = (int64_t{x.x} - a.x) * (int64_t{edge.b.x} - a.x) +
+                              (int64_t{x.y} - a.y) * (int64_t{edge.b.y} - a.y);
+        if (along > 0) return false;
+    }
+    return true;
+}
+
+// The same for portal end y on B's side (the mirror image).
+bool limit_at_b(const PolygonMesh& shape, const SearchEdge& edge, uint32_t y_id, SearchNode& node) {
+    if (y_id == edge.b_id) return true;
+    const Point& b = edge.b;
+    const Point& y = shape.vertex[y_id];
+    const int32_t side = orient(b, edge.a, y);
+    if (side > 0) {
+        if (node.upper_b == NO_VERTEX || orient(b, shape.vertex[node.upper_b], y) < 0) {
+            node.upper_b = y_id;
+        }
+    } else if (side < 0) {
+        if (node.lower_b == NO_VERTEX || orient(b, shape.vertex[node.lower_b], y) > 0) {
+            node.lower_b = y_id;
+        }
+    } else {
+        const int64_t along = (int64_t{y.x} - b.x) * (int64_t{edge.a.x} - b.x) +
+                              (int64_t{y.y} - b.y) * (int64_t{edge.a.y} - b.y);
+        if (along > 0) return false;
+    }
+    return true;
+}
+
+// Whether point w qualifies under the limits of node.
+bool qualifies(const PolygonMesh& shape, const SearchNode& node, const SearchEdge& edge,
+               const Point& w) {
+    const Point& a = edge.a;
+    const Point& b = edge.b;
+    if (orient(b, a, w) <= 0) return false;
+    if (node.upper_a != NO_VERTEX && orient(a, shape.vertex[node.upper_a], w) <= 0) return false;
+    if (node.lower_a != NO_VERTEX && orient(a, shape.vertex[node.lower_a], w) <= 0) return false;
+    if (node.upper_b != NO_VERTEX && orient(b, shape.vertex[node.upper_b], w) >= 0) return false;
+    if (node.lower_b != NO_VERTEX && orient(b, shape.vertex[node.lower_b], w) >= 0) return false;
+    return true;
+}
+
+// A direction as a vector.
+struct Heading {
+    int64_t x, y;
+};
+
+Heading heading(const Point& from, const Point& to) {
+    return Heading{int64_t{to.x} - from.x, int64_t{to.y} - from.y};
+}
+
+int64_t cross(const Heading& u, const Heading& v) { return u.x * v.y - u.y * v.x; }
+
+int64_t dot(const Heading& u, const Heading& v) { return u.x * v.x + u.y * v.y; }
+
+// Of two headings into the inner side of A -> B, whether u makes the smaller
+// angle with the ray from A through B.
+bool turns_less(const Heading& u, const Heading& v) { return cross(v, u) > 0; }
+
+// The rays that bound the qualifying points' angles, as headings; at B the
+// angle grows the other way round, so its upper ray comes first in A's order.
+struct AngleBounds {
+    Heading forward, low_a, high_a, low_b, high_b;
+};
+
+AngleBounds angle_bounds(const PolygonMesh& shape, const SearchNode& node, const SearchEdge& edge) {
+    const Heading forward = heading(edge.a, edge.b);
+    const Heading back{-forward.x, -forward.y};
+    const std::vector<Point>& vertex = shape.vertex;
+    return AngleBounds{
+        forward,
+        node.lower_a != NO_VERTEX ? heading(vertex[node.lower_a], edge.a) : forward,
+        node.upper_a != NO_VERTEX ? heading(edge.a, vertex[node.upper_a]) : back,
+        node.lower_b != NO_VERTEX ? heading(vertex[node.lower_b], edge.b) : back,
+        node.upper_b != NO_VERTEX ? heading(edge.b, vertex[node.upper_b]) : forward,
+    };
+}
+
+// Whether the qualifying points, which run off to infinity between the
+// later lower bound and the sooner upper one, reach beyond the portal.
+bool reaches_at_infinity(const AngleBounds& bounds, const Heading& portal) {
+    const Heading from = turns_less(bounds.low_a, bounds.high_b) ? bounds.high_b : bounds.low_a;
+    const Heading to = turns_less(bounds.high_a, bounds.low_b) ? bounds.high_a : bounds.low_b;
+    if (cross(from, to) == 0 && dot(from, to) < 0) return true;
+    if (!turns_less(from, to)) return false;
+    // Parallel to the portal counts as reaching it: an answer on the safe side.
+    return cross(portal, from) <= 0 || cross(portal, to) <= 0;
+}
+
+// Whether a point that qualifies under the limits of node can lie strictly
+// beyond portal x -> y (on its right). The qualifying points are those whose
+// angle at A and angle at B each lie in an open range; lying beyond the
+// portal is kept when either angle grows. So the question is whether the
+// point with both angles at their upper ends lies beyond, or, when those rays
+// do not meet, whether the headings along which the qualifying points run off
+// do.
+bool window_reaches(const PolygonMesh& shape, const SearchNode& node, const SearchEdge& edge,
+                    const Point& x, const Point& y) {
+    __extension__ typedef __int128 Wide;
+    // The triangle of a qualifying point crosses every portal from the side of
+    // A and B.
+    if (orient(x, y, edge.a) < 0 || orient(x, y, edge.b) < 0) return false;
+    const AngleBounds bounds = angle_bounds(shape, node, edge);
+    const bool limited_at_a = node.lower_a != NO_VERTEX || node.upper_a != NO_VERTEX;
+    const bool limited_at_b = node.lower_b != NO_VERTEX || node.upper_b != NO_VERTEX;
+    if (limited_at_a && !turns_less(bounds.low_a, bounds.high_a)) return false;
+    if (limited_at_b && !turns_less(bounds.high_b, bounds.low_b)) return false;
+    const Heading portal = heading(x, y);
+    const int64_t den = cross(bounds.high_a, bounds.high_b);
+    const int64_t s_num = cross(bounds.forward, bounds.high_b);
+    const int64_t t_num = cross(bounds.forward, bounds.high_a);
+    if (den == 0 && dot(bounds.high_a, bounds.high_b) > 0) {
+        // Parallel upper rays: a half-strip that runs off along them.
+        return cross(portal, bounds.high_a) <= 0;
+    }
+    const bool meet = den != 0 && s_num != 0 && t_num != 0 && (s_num > 0) == (den > 0) &&
+                      (t_num > 0) == (den > 0);
+    if (!meet) return reaches_at_infinity(bounds, portal);
+    // They meet at Q = A + (s_num / den) high_a: is orient(x, y, Q) < 0?
+    const Wide scaled = static_cast<Wide>(den) * cross(portal, heading(x, edge.a)) +
+                        static_cast<Wide>(s_num) * cross(portal, bounds.high_a);
+    return den > 0 ? scaled < 0 : scaled > 0;
+}
+
+// Takes the apex of node's triangle into accepted when it is a pending point
+// that qualifies and not taken yet in this query.
+void take_apex(AcceptedSearch& search, const PolygonMesh& shape, const SearchEdge& edge,
+               const SearchNode& node, uint32_t apex) {
+    if (shape.is_pending[apex] == 0 || search.seen_in[apex] == search.query) return;
+    if (!qualifies(shape, node, edge, shape.vertex[apex])) return;
+    search.seen_in[apex] = search.query;
+    search.accepted.push_back(apex - shape.first_pending);
+}
+
+// Pushes the triangle over the side `side` of node's triangle, from corner
+// px on A's side to py on B's side, when the window still reaches it.
+void push_beyond(AcceptedSearch& search, const PolygonMesh& shape, const SearchEdge& edge,
+                 SearchNode child, uint32_t side, uint32_t px, uint32_t py) {
+    const uint32_t n = neighbour_at(shape.mesh, child.triangle, side);
+    if (!window_reaches(shape, child, edge, shape.vertex[px], shape.vertex[py])) return;
+    // A strip never enters a triangle twice (the points it can still lead to
+    // lie beyond every portal it has crossed), so no strip is longer than the
+    // triangulation; the bound only makes sure of an end.
+    if (child.depth == search.longest_strip) return;
+    ++child.depth;
+    child.triangle = n;
+    child.entry = corner_index(shape.mesh, n, py);
+    search.stack.push_back(child);
+}
+
+// Enters node's triangle: its apex may be accepted, and the search goes on
+// over both other sides.
+void enter(AcceptedSearch& search, const PolygonMesh& shape, const SearchEdge& edge,
+           const SearchNode& node) {
+    const TriangleMesh& mesh = shape.mesh;
+    const uint32_t t = node.triangle, e = node.entry;
+    const uint32_t y_id = corner_at(mesh, t, e);
+    const uint32_t x_id = corner_at(mesh, t, next_corner(e));
+    const uint32_t apex = corner_at(mesh, t, previous_corner(e));
+    take_apex(search, shape, edge, node, apex);
+    // Over x -> apex the new portal is (x, apex): apex joins B's side.
+    if (neighbour_at(mesh, t, next_corner(e)) != NO_TRIANGLE) {
+        SearchNode child = node;
+        if (limit_at_b(shape, edge, apex, child)) {
+            push_beyond(search, shape, edge, child, next_corner(e), x_id, apex);
+        }
+    }
+    // Over apex -> y it is (apex, y): apex joins A's side.
+    if (neighbour_at(mesh, t, previous_corner(e)) != NO_TRIANGLE) {
+        SearchNode child = node;
+        if (limit_at_a(shape, edge, apex, child)) {
+            push_beyond(search, shape, edge, child, previous_corner(e), apex, y_id);
+        }
+    }
+}
+
+}  // namespace
+
+void prepare_accepted_search(AcceptedSearch& search, const PolygonMesh& shape) {
+    search.seen_in.assign(shape.vertex.size(), 0);
+    search.query = 0;
+    search.longest_strip = triangle_slots(shape.mesh);
+}
+
+void start_accepted_search(AcceptedSearch& search, const PolygonMesh& shape, uint32_t a) {
+    search.accepted.clear();
+    search.stack.clear();
+    search.entered = 0;
+    if (++search.query == 0) {
+        std::fill(search.seen_in.begin(), search.seen_in.end(), 0u);
+        search.query = 1;
+    }
+    const uint32_t first = shape.mesh.inside[a];
+    const uint32_t entry = corner_index(shape.mesh, first, shape.next[a]);
+    search.stack.push_back(SearchNode{first, entry, 0, NO_VERTEX, NO_VERTEX, NO_VERTEX, NO_VERTEX});
+}
+
+bool continue_accepted_search(AcceptedSearch& search, const PolygonMesh& shape, uint32_t a,
+                              size_t budget) {
+    const SearchEdge edge = search_edge(shape, a);
+    // Depth first, so that the stack stays short.
+    while (!search.stack.empty()) {
+        if (search.entered >= budget) return false;
+        ++search.entered;
+        const SearchNode node = search.stack.back();
+        search.stack.pop_back();
+        enter(search, shape, edge, node);
+    }
+    return true;
+}
+
+bool trace_strip(const PolygonMesh& shape, uint32_t a, uint32_t p, std::vector<StripStep>& strip) {
+    const TriangleMesh& mesh = shape.mesh;
+    const SearchEdge edge = search_edge(shape, a);
+    const Point& target = shape.vertex[p];
+    strip.clear();
+    if (orient(edge.b, edge.a, target) <= 0) return false;
+    uint32_t t = mesh.inside[a];
+    uint32_t e = corner_index(mesh, t, edge.b_id);
+    StripTurn turn = StripTurn::START;
+    for (;;) {
+        strip.push_back(StripStep{t, e, turn});
+        const uint32_t apex = corner_at(mesh, t, previous_corner(e));
+        if (apex == p) return true;
+        const Point& w = shape.vertex[apex];
+        uint32_t side = 0;
+        uint32_t portal_end_b = 0;  // the next portal's end on B's side
+        if (orient(edge.a, target, w) < 0) {
+            // The apex beyond A-P: the strip goes on over apex -> y.
+            side = previous_corner(e);
+            turn = StripTurn::APEX_ON_A_SIDE;
+            portal_end_b = corner_at(mesh, t, e);
+        } else if (orient(target, edge.b, w) < 0) {
+            side = next_corner(e);
+            turn = StripTurn::APEX_ON_B_SIDE;
+            portal_end_b = apex;
+        } else {
+            return false;
+        }
+        const uint32_t n = neighbour_at(mesh, t, side);
+        if (n == NO_TRIANGLE) return false;
+        e = corner_index(mesh, n, portal_end_b);
+        t = n;
+    }
+}
+
+}  // namespace gridpoly

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "construction/delaunay_build.h"
+
+namespace gridpoly {
+
+// A pending point P is accepted by polygon edge A -> B (can_insert gives 1)
+// exactly when the closed triangle A, B, P holds no other vertex and no
+// polygon edge crosses it. Such a triangle lies inside the polygon, and the
+// triangulation's edges that cross it form a strip of triangles from the one
+// inside A -> B to the one with corner P. The search walks every strip that
+// can still lead to such a P, outwards from A -> B.
+
+// One triangle of a strip or of the search: entered over its edge `entry`
+// (the portal, from its corner y on B's side to its corner x on A's side);
+// the corner opposite the portal is the apex.
+enum class StripTurn : uint8_t {
+    START,           // the triangle inside A -> B
+    APEX_ON_B_SIDE,  // entered over the edge x -> apex of the triangle before
+    APEX_ON_A_SIDE,  // entered over the edge apex -> y of the triangle before
+};
+
+struct StripStep {
+    uint32_t triangle;
+    uint32_t entry;
+    StripTurn turn;
+};
+
+// A triangle the search has still to enter, with the tightest limits on the
+// angles at A and at B that the portals crossed so far set (a vertex number,
+// NO_TRIANGLE when none).
+struct SearchNode {
+    uint32_t triangle;
+    uint32_t entry;
+    uint32_t depth;  // triangles on the strip before this one
+    uint32_t upper_a, lower_a, upper_b, lower_b;
+};
+
+// The search's state; it can stop after a budget of triangles and go on later.
+struct AcceptedSearch {
+    std::vector<SearchNode> stack;
+    size_t entered = 0;             // triangles entered so far
+    std::vector<uint32_t> seen_in;  // per vertex: the last query that took it
+    uint32_t query = 0;
+    uint32_t longest_strip = 0;      // no strip is longer than the triangulation
+    std::vector<uint32_t> accepted;  // pending positions found so far
+};
+
+// Sizes search for shape, right after build_polygon_mesh. May throw
+// std::bad_alloc.
+void prepare_accepted_search(AcceptedSearch& search, const PolygonMesh& shape);
+
+// Starts the search for the pending points that edge a -> shape.next[a]
+// accepts: accepted empties.
+void start_accepted_search(AcceptedSearch& search, const PolygonMesh& shape, uint32_t a);
+
+// Goes on with the search of edge a -> next, appending to search.accepted
+// (each pending position once, in no particular order): true when complete,
+// false once it has entered budget triangles in all (it can go on later).
+bool continue_accepted_search(AcceptedSearch& search, const PolygonMesh& shape, uint32_t a,
+                              size_t budget);
+
+// Whether edge a -> next accepts pending vertex p: follows the one strip that
+// the triangle A, B, P can cross, into strip (P the apex of its last step),
+// and fails at a corner inside that triangle or at a polygon edge.
+bool trace_strip(const PolygonMesh& shape, uint32_t a, uint32_t p, std::vector<StripStep>& strip);
+
+}  // namespace gridpoly

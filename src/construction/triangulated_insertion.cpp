@@ -1,0 +1,229 @@
+#include "construction/triangulated_insertion.h"
+
+#include <cstdint>
+#include <new>
+
+#include "construction/accepted_points.h"
+#include "construction/delaunay_build.h"
+#include "construction/draw_replay.h"
+#include "construction/pocket_fill.h"
+#include "construction/random_source.h"
+#include "construction/rank_index.h"
+
+// The insertion phase by a triangulation kept in step with the polygon.
+//
+// The reference draws an edge, then pending points in random order, and tests
+// each with can_insert until one passes. Its answers are found here without
+// testing the points one by one:
+// - The polygon's inside is triangulated with the pending points as vertices
+//   (delaunay_build: first the Delaunay triangulation of the hull and its
+//   points). A point P passes for edge A -> B exactly when the triangle A, B,
+//   P holds no other vertex and crosses no polygon edge; a search through the
+//   triangulation from the edge finds exactly those points (accepted_points).
+// - The point draws are played against the pool positions (ranks, from
+//   rank_index) of those points alone; when there is none the generator jumps
+//   ahead over all of the edge's draws (draw_replay). For an edge whose search
+//   grows long (a short edge that sees far), the drawn points are tested one
+//   by one instead, and the search is completed only after several misses.
+// - The chosen point's triangle is cut off the triangulation and the two
+//   pockets it leaves are refilled (pocket_fill), so that the triangulation
+//   stays a constrained Delaunay one of the new polygon.
+// - Vertices have stable numbers and the polygon is a list of links, so the
+//   edge pool's renumbering and the moves of the array tails stay implicit
+//   until the arrays are written back at the end.
+
+namespace gridpoly {
+namespace {
+
+constexpr uint32_t NO_POINT = 0xFFFFFFFFu;
+
+// A search that enters more triangles than this (an edge that sees far, such
+// as a very short one) gives way to testing the drawn points one by one.
+constexpr size_t SEARCH_BUDGET = 256;
+// Drawn points that fail before such a search is completed after all.
+constexpr size_t ONE_BY_ONE_TRIES = 16;
+
+// Everything the phase keeps between its steps.
+struct Insertion {
+    PolygonMesh shape;
+    RankIndex live;  // the live pending points by original position
+    AcceptedSearch search;
+    PocketScratch pockets;
+    std::vector<uint32_t> accepted_rank;  // the accepted points' pool positions
+    std::vector<uint32_t> set_aside;      // points drawn for the current edge, out of live
+    uint32_t pending_count = 0;
+};
+
+// The pool positions of the accepted points among the live pending points.
+void rank_accepted(Insertion& run) {
+    const auto k = static_cast<uint32_t>(run.search.accepted.size());
+    run.accepted_rank.resize(k);
+    for (uint32_t m = 0; m < k; ++m) {
+        run.accepted_rank[m] = ranks_below(run.live, run.search.accepted[m]);
+    }
+}
+
+// The rest of an edge's draws against its complete accepted set, from count
+// live points: the accepted pending position, or NO_POINT (jumped ahead).
+uint32_t draw_from_accepted(Insertion& run, uint32_t count) {
+    rank_accepted(run);
+    if (run.accepted_rank.empty()) {
+        skip_point_draws(count);
+        return NO_POINT;
+    }
+    const auto k = static_cast<uint32_t>(run.accepted_rank.size());
+    return run.search.accepted[play_point_draws(count, run.accepted_rank.data(), k)];
+}
+
+// The point draws of an edge whose search ran over its budget: each drawn
+// point is tested on its own until one is accepted; after ONE_BY_ONE_TRIES
+// misses the search is completed and the rest of the draws are played against
+// its set. The drawn points are set aside meanwhile, as the pool loses them.
+// Returns the accepted pending position, or NO_POINT when every point is drawn
+// and rejected. Consumes exactly the reference's generator values.
+uint32_t draw_one_by_one(Insertion& run, uint32_t a) {
+    uint32_t count = run.pending_count;
+    uint32_t result = NO_POINT;
+    run.set_aside.clear();
+    while (count != 0) {
+        if (run.set_aside.size() == ONE_BY_ONE_TRIES) {
+            continue_accepted_search(run.search, run.shape, a, SIZE_MAX);
+            result = draw_from_accepted(run, count);
+            break;
+        }
+        uint32_t state = rng_get_state();
+        const uint32_t j = rank_select(run.live, draw_position(state, count));
+        rng_set_state(state);
+        --count;
+        if (trace_strip(run.shape, a, run.shape.first_pending + j, run.pockets.strip)) {
+            result = j;
+            break;
+        }
+        rank_remove(run.live, j);
+        run.set_aside.push_back(j);
+    }
+    for (const uint32_t j : run.set_aside) rank_restore(run.live, j);
+    return result;
+}
+
+// One step's draws, as insert_one_point makes them: edges from the pool until
+// one accepts a drawn point. Returns the pending position, with its edge's
+// start in a, or NO_POINT when the pool ran dry.
+uint32_t choose_point(Insertion& run, uint32_t* edge_pool, uint32_t& edges, uint32_t& a,
+                      std::vector<uint32_t>* trace, size_t budget) {
+    // A traced run completes every search, so that the trace holds the
+    // accepted set itself.
+    if (trace != nullptr) budget = SIZE_MAX;
+    while (edges != 0) {
+        const uint32_t pool_live = edges;
+        a = pool_draw(edge_pool, edges);
+        start_accepted_search(run.search, run.shape, a);
+        uint32_t chosen = NO_POINT;
+        if (!continue_accepted_search(run.search, run.shape, a, budget)) {
+            chosen = draw_one_by_one(run, a);
+        } else {
+            if (trace != nullptr) {
+                rank_accepted(run);
+                append_draw_record(*trace, pool_live, run.pending_count, run.accepted_rank);
+            }
+            chosen = draw_from_accepted(run, run.pending_count);
+        }
+        if (chosen != NO_POINT) return chosen;
+    }
+    return NO_POINT;
+}
+
+// Writes the phase's result back into the caller's arrays: the polygon from
+// vertex 0 along its links, the edge pool's vertex numbers as edge indices,
+// the pending points left in their original order.
+void write_back(const Insertion& run, uint32_t* edge_pool, uint32_t edge_count, uint32_t& remaining,
+                Point* points, uint32_t& vertex_count, Point* polygon) {
+    const PolygonMesh& shape = run.shape;
+    std::vector<uint32_t> index_of(shape.vertex.size(), NO_POINT);
+    uint32_t count = 0;
+    uint32_t v = 0;
+    do {
+        polygon[count] = shape.vertex[v];
+        index_of[v] = count++;
+        v = shape.next[v];
+    } while (v != 0);
+    vertex_count = count;
+    for (uint32_t i = 0; i < edge_count; ++i) edge_pool[i] = index_of[edge_pool[i]];
+    uint32_t kept = 0;
+    for (uint32_t v_id = shape.first_pending; v_id < shape.vertex.size(); ++v_id) {
+        if (shape.is_pending[v_id] != 0) points[kept++] = shape.vertex[v_id];
+    }
+    remaining = kept;
+}
+
+InsertionResult insert_with_triangulation(uint32_t* edge_pool, uint32_t& edge_count,
+                                          uint32_t& remaining, Point* points,
+                                          uint32_t& vertex_count, Point* polygon,
+                                          std::vector<uint32_t>* trace, size_t budget) {
+    if (remaining == 0) return InsertionResult::COMPLETE;
+    Insertion run;
+    build_polygon_mesh(polygon, vertex_count, points, remaining, run.shape);
+    rank_index_fill(run.live, remaining);
+    prepare_accepted_search(run.search, run.shape);
+    run.pending_count = remaining;
+    uint32_t edges = edge_count;
+    InsertionResult result = InsertionResult::COMPLETE;
+    while (run.pending_count != 0) {
+        uint32_t a = 0;
+        const uint32_t chosen = choose_point(run, edge_pool, edges, a, trace, budget);
+        if (chosen == NO_POINT) {
+            result = InsertionResult::NONCONVERGENCE;
+            break;
+        }
+        const uint32_t p = run.shape.first_pending + chosen;
+        insert_into_edge(run.shape, a, p, run.pockets);
+        rank_remove(run.live, chosen);
+        --run.pending_count;
+        // The two halves of the edge, by the vertex each starts at.
+        edge_pool[edges] = a;
+        edge_pool[edges + 1] = p;
+        edges += 2;
+    }
+    edge_count = edges;
+    write_back(run, edge_pool, edge_count, remaining, points, vertex_count, polygon);
+    return result;
+}
+
+// Working memory that cannot be allocated ends the phase here.
+InsertionResult insert_guarded(uint32_t* edge_pool, uint32_t& edge_count, uint32_t& remaining,
+                               Point* points, uint32_t& vertex_count, Point* polygon,
+                               std::vector<uint32_t>* trace, size_t budget) {
+    try {
+        return insert_with_triangulation(edge_pool, edge_count, remaining, points, vertex_count,
+                                         polygon, trace, budget);
+    } catch (const std::bad_alloc&) {
+        return InsertionResult::OUT_OF_MEMORY;
+    }
+}
+
+}  // namespace
+
+InsertionResult triangulated_insert_all_points(uint32_t* edge_pool, uint32_t& edge_count,
+                                               uint32_t& remaining, Point* points,
+                                               uint32_t& vertex_count, Point* polygon) {
+    return insert_guarded(edge_pool, edge_count, remaining, points, vertex_count, polygon, nullptr,
+                          SEARCH_BUDGET);
+}
+
+InsertionResult triangulated_insert_all_points_traced(uint32_t* edge_pool, uint32_t& edge_count,
+                                                      uint32_t& remaining, Point* points,
+                                                      uint32_t& vertex_count, Point* polygon,
+                                                      std::vector<uint32_t>* draw_trace) {
+    return insert_guarded(edge_pool, edge_count, remaining, points, vertex_count, polygon,
+                          draw_trace, SIZE_MAX);
+}
+
+InsertionResult triangulated_insert_all_points_budgeted(uint32_t* edge_pool, uint32_t& edge_count,
+                                                        uint32_t& remaining, Point* points,
+                                                        uint32_t& vertex_count, Point* polygon,
+                                                        size_t search_budget) {
+    return insert_guarded(edge_pool, edge_count, remaining, points, vertex_count, polygon, nullptr,
+                          search_budget);
+}
+
+}  // namespace gridpoly

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "construction/insertion_result.h"
+#include "construction/point.h"
+
+namespace gridpoly {
+
+// The whole insertion phase, with exactly the contract and the results of
+// insert_all_points: the same final polygon, vertex_count, remaining, pending
+// points in the same order, edge_count and live edge_pool entries, and the
+// same generator state afterwards; only the way the answers of can_insert are
+// found differs (see triangulated_insertion.cpp). Relies on what the hull and
+// the insertion keep between steps: the polygon is simple and clockwise
+// (y up), every pending point strictly inside it.
+// Returns COMPLETE when every point is in the polygon, NONCONVERGENCE after
+// the edge pool ran dry (edge_count 0, the partial polygon and the pending
+// points as the reference leaves them), OUT_OF_MEMORY when its working memory
+// (linear in vertex_count + remaining) cannot be allocated; after
+// OUT_OF_MEMORY the arrays' contents are of no account. Consumes the
+// generator exactly as insert_all_points does.
+[[nodiscard]] InsertionResult triangulated_insert_all_points(uint32_t* edge_pool,
+                                                             uint32_t& edge_count,
+                                                             uint32_t& remaining, Point* points,
+                                                             uint32_t& vertex_count,
+                                                             Point* polygon);
+
+// triangulated_insert_all_points that also appends to draw_trace one record
+// per candidate edge (append_draw_record), for replay_draws; its searches
+// always run to the end.
+[[nodiscard]] InsertionResult triangulated_insert_all_points_traced(
+    uint32_t* edge_pool, uint32_t& edge_count, uint32_t& remaining, Point* points,
+    uint32_t& vertex_count, Point* polygon, std::vector<uint32_t>* draw_trace);
+
+// triangulated_insert_all_points with the search's length per edge set: past
+// search_budget triangles an edge's drawn points are tested one by one (0:
+// always). The results are the same for every budget; the tests use it to
+// reach both ways.
+[[nodiscard]] InsertionResult triangulated_insert_all_points_budgeted(
+    uint32_t* edge_pool, uint32_t& edge_count, uint32_t& remaining, Point* points,
+    uint32_t& vertex_count, Point* polygon, size_t search_budget);
+
+}  // namespace gridpoly
