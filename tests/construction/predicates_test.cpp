@@ -84,5 +84,42 @@ TEST(OnSegment, SlantedSegment) {
     EXPECT_EQ(on_segment({0, 0}, {6, 3}, {2, 2}), 0);
 }
 
+TEST(InCircle, InsideOnAndOutside) {
+    const Point a{0, 0}, b{4, 0}, c{4, 4};  // counter-clockwise; the circle has centre (2, 2)
+    EXPECT_EQ(in_circle(a, b, c, {2, 2}), 1);
+    EXPECT_EQ(in_circle(a, b, c, {0, 4}), 0);  // the fourth corner of the square
+    EXPECT_EQ(in_circle(a, b, c, {4, 0}), 0);  // a corner itself
+    EXPECT_EQ(in_circle(a, b, c, {5, 5}), -1);
+    EXPECT_EQ(in_circle(a, b, c, {2, -1}), -1);
+    // Rotating the triangle keeps the sign; exchanging two corners, which
+    // turns it clockwise, negates it.
+    for (const Point d : {Point{2, 2}, Point{0, 4}, Point{5, 5}, Point{1, 3}}) {
+        EXPECT_EQ(in_circle(b, c, a, d), in_circle(a, b, c, d));
+        EXPECT_EQ(in_circle(c, a, b, d), in_circle(a, b, c, d));
+        EXPECT_EQ(in_circle(b, a, c, d), -in_circle(a, b, c, d));
+    }
+}
+
+TEST(InCircle, ExactOnTheLargestGrids) {
+    // The circle through three corners of a rectangle spanning the grid holds
+    // the fourth corner on it; one step along the far side is inside, and a
+    // corner above a lower rectangle is outside. These are where 64 bits
+    // would overflow.
+    const int32_t grids[][2] = {{32768, 32767}, {536870911, 2}, {2, 536870911}, {1048576, 1000}};
+    for (const auto& g : grids) {
+        const int32_t xm = g[0] - 1, ym = g[1] - 1;
+        SCOPED_TRACE(::testing::Message() << g[0] << "x" << g[1]);
+        const Point a{0, 0}, b{xm, 0}, c{xm, ym};
+        EXPECT_EQ(in_circle(a, b, c, {0, ym}), 0);
+        if (xm > 1) {
+            EXPECT_EQ(in_circle(a, b, c, {1, ym}), 1);
+        }
+        if (ym > 1) {
+            EXPECT_EQ(in_circle(a, b, {xm, ym - 1}, {0, ym}), -1);
+        }
+        EXPECT_EQ(in_circle(a, b, c, {xm / 2, ym / 2}), 1);
+    }
+}
+
 }  // namespace
 }  // namespace gridpoly
