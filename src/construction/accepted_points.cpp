@@ -179,24 +179,8 @@ void take_apex(AcceptedSearch& search, const PolygonMesh& shape, const SearchEdg
     search.accepted.push_back(apex - shape.first_pending);
 }
 
-// Pushes the triangle over the side `side` of node's triangle, from corner
-// px on A's side to py on B's side, when the window still reaches it.
-void push_beyond(AcceptedSearch& search, const PolygonMesh& shape, const SearchEdge& edge,
-                 SearchNode child, uint32_t side, uint32_t px, uint32_t py) {
-    const uint32_t n = neighbour_at(shape.mesh, child.triangle, side);
-    if (!window_reaches(shape, child, edge, shape.vertex[px], shape.vertex[py])) return;
-    // A strip never enters a triangle twice (the points it can still lead to
-    // lie beyond every portal it has crossed), so no strip is longer than the
-    // triangulation; the bound only makes sure of an end.
-    if (child.depth == search.longest_strip) return;
-    ++child.depth;
-    child.triangle = n;
-    child.entry = corner_index(shape.mesh, n, py);
-    search.stack.push_back(child);
-}
-
 // Enters node's triangle: its apex may be accepted, and the search goes on
-// over both other sides.
+// over both other sides where the window still reaches beyond them.
 void enter(AcceptedSearch& search, const PolygonMesh& shape, const SearchEdge& edge,
            const SearchNode& node) {
     const TriangleMesh& mesh = shape.mesh;
@@ -205,19 +189,26 @@ void enter(AcceptedSearch& search, const PolygonMesh& shape, const SearchEdge& e
     const uint32_t x_id = corner_at(mesh, t, next_corner(e));
     const uint32_t apex = corner_at(mesh, t, previous_corner(e));
     take_apex(search, shape, edge, node, apex);
-    // Over x -> apex the new portal is (x, apex): apex joins B's side.
-    if (neighbour_at(mesh, t, next_corner(e)) != NO_TRIANGLE) {
+    for (const bool apex_on_b_side : {true, false}) {
+        // Over x -> apex the new portal is (x, apex), over apex -> y it is (apex, y).
+        const uint32_t side = apex_on_b_side ? next_corner(e) : previous_corner(e);
+        const uint32_t n = neighbour_at(mesh, t, side);
+        if (n == NO_TRIANGLE) continue;
         SearchNode child = node;
-        if (limit_at_b(shape, edge, apex, child)) {
-            push_beyond(search, shape, edge, child, next_corner(e), x_id, apex);
-        }
-    }
-    // Over apex -> y it is (apex, y): apex joins A's side.
-    if (neighbour_at(mesh, t, previous_corner(e)) != NO_TRIANGLE) {
-        SearchNode child = node;
-        if (limit_at_a(shape, edge, apex, child)) {
-            push_beyond(search, shape, edge, child, previous_corner(e), apex, y_id);
-        }
+        const bool open = apex_on_b_side ? limit_at_b(shape, edge, apex, child)
+                                         : limit_at_a(shape, edge, apex, child);
+        if (!open) continue;
+        const uint32_t px = apex_on_b_side ? x_id : apex;
+        const uint32_t py = apex_on_b_side ? apex : y_id;
+        if (!window_reaches(shape, child, edge, shape.vertex[px], shape.vertex[py])) continue;
+        // A strip never enters a triangle twice (the points it can still lead
+        // to lie beyond every portal it has crossed), so no strip is longer
+        // than the triangulation; the bound only makes sure of an end.
+        if (child.depth == search.longest_strip) continue;
+        ++child.depth;
+        child.triangle = n;
+        child.entry = corner_index(mesh, n, py);
+        search.stack.push_back(child);
     }
 }
 

@@ -7,8 +7,6 @@
 namespace gridpoly {
 namespace {
 
-uint64_t edge_key(uint32_t u, uint32_t v) { return uint64_t{u} << 32 | v; }
-
 // Notes side `side` of triangle t, a side of the strip, with what lies over it.
 void note_side(PocketScratch& scratch, const TriangleMesh& mesh, uint32_t t, uint32_t side) {
     const uint32_t u = corner_at(mesh, t, side), v = corner_at(mesh, t, next_corner(side));

@@ -75,12 +75,6 @@ void split_edge(TriangleMesh& mesh, uint32_t t, uint32_t i, uint32_t p, uint32_t
     made[0] = t, made[1] = t2, made[2] = s.n, made[3] = n2;
 }
 
-namespace {
-
-uint64_t edge_key(uint32_t u, uint32_t v) { return uint64_t{u} << 32 | v; }
-
-}  // namespace
-
 void sort_half_edges(const TriangleMesh& mesh, const std::vector<uint32_t>& triangles,
                      HalfEdges& halves) {
     halves.clear();
@@ -91,12 +85,6 @@ void sort_half_edges(const TriangleMesh& mesh, const std::vector<uint32_t>& tria
         }
     }
     std::sort(halves.begin(), halves.end());
-}
-
-uint32_t triangle_with_edge(const HalfEdges& halves, uint32_t u, uint32_t v) {
-    const uint64_t key = edge_key(u, v);
-    const auto found = std::lower_bound(halves.begin(), halves.end(), std::make_pair(key, 0u));
-    return found != halves.end() && found->first == key ? found->second / 3 : NO_TRIANGLE;
 }
 
 std::string mesh_fault(const TriangleMesh& mesh) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -99,14 +100,20 @@ void split_triangle(TriangleMesh& mesh, uint32_t t, uint32_t p, uint32_t made[3]
 // (p, b, c), (p, a, d). Writes t, (p, b, c), n, (p, a, d) to made[0..3].
 void split_edge(TriangleMesh& mesh, uint32_t t, uint32_t i, uint32_t p, uint32_t made[4]);
 
-// Edges of the given triangles as (start << 32 | end, 3 * slot + edge),
-// sorted, for finding an edge's twin by twin_triangle.
+// Edges of the given triangles as (edge_key(start, end), 3 * slot + edge),
+// sorted, for finding an edge's twin by triangle_with_edge.
 using HalfEdges = std::vector<std::pair<uint64_t, uint32_t>>;
 void sort_half_edges(const TriangleMesh& mesh, const std::vector<uint32_t>& triangles,
                      HalfEdges& halves);
 
+inline uint64_t edge_key(uint32_t u, uint32_t v) { return uint64_t{u} << 32 | v; }
+
 // The triangle among halves that holds edge u -> v, or NO_TRIANGLE.
-uint32_t triangle_with_edge(const HalfEdges& halves, uint32_t u, uint32_t v);
+inline uint32_t triangle_with_edge(const HalfEdges& halves, uint32_t u, uint32_t v) {
+    const uint64_t key = edge_key(u, v);
+    const auto found = std::lower_bound(halves.begin(), halves.end(), std::make_pair(key, 0u));
+    return found != halves.end() && found->first == key ? found->second / 3 : NO_TRIANGLE;
+}
 
 // Empty when every link of the triangles in use (slots not spare) is
 // symmetric: the neighbour over edge u -> v of t holds v -> u and has t over
