@@ -124,7 +124,7 @@ AngleBounds angle_bounds(const PolygonMesh& shape, const SearchNode& node, const
 }
 
 // Whether the qualifying points, which run off to infinity between the
-// later lower bound and the sooner upper one, reach beyond the portal.
+// later lower bound and the earlier upper one, reach beyond the portal.
 bool reaches_at_infinity(const AngleBounds& bounds, const Heading& portal) {
     const Heading from = turns_less(bounds.low_a, bounds.high_b) ? bounds.high_b : bounds.low_a;
     const Heading to = turns_less(bounds.high_a, bounds.low_b) ? bounds.high_a : bounds.low_b;

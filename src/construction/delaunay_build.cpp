@@ -169,7 +169,7 @@ std::vector<uint32_t> hilbert_order(const std::vector<Point>& vertex, uint32_t h
 // Finds the triangle that holds p (strictly inside the triangulated area),
 // walking from triangle t; on return on_edge is the edge that p lies on, or
 // NO_TRIANGLE. The edge to leave by is tried from a varying start, drawn from
-// a private generator (never the random source), so that the walk cannot
+// a private generator (never the random source), so that the search cannot
 // circle.
 uint32_t locate(const TriangleMesh& mesh, const std::vector<Point>& vertex, uint32_t t,
                 const Point& p, uint32_t& on_edge, uint32_t& start_state) {
@@ -214,16 +214,16 @@ void legalize(TriangleMesh& mesh, const std::vector<Point>& vertex, uint32_t p,
 // leaves it), then flips until it is Delaunay again. Returns a triangle at p.
 uint32_t insert_vertex_into(TriangleMesh& mesh, const std::vector<Point>& vertex, uint32_t p,
                             uint32_t t, uint32_t on_edge, std::vector<uint32_t>& work) {
-    uint32_t made[4];
+    uint32_t pieces[4];
     if (on_edge == NO_TRIANGLE) {
-        split_triangle(mesh, t, p, made);
-        work.assign(made, made + 3);
+        split_triangle(mesh, t, p, pieces);
+        work.assign(pieces, pieces + 3);
     } else {
-        split_edge(mesh, t, on_edge, p, made);
-        work.assign(made, made + 4);
+        split_edge(mesh, t, on_edge, p, pieces);
+        work.assign(pieces, pieces + 4);
     }
     legalize(mesh, vertex, p, work);
-    return made[0];
+    return pieces[0];
 }
 
 void note_boundary(TriangleMesh& mesh, uint32_t total) {

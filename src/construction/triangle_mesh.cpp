@@ -48,7 +48,7 @@ void flip_edge(TriangleMesh& mesh, uint32_t t, uint32_t i) {
     replace_neighbour(mesh, s.over_bc, t, s.n);
 }
 
-void split_triangle(TriangleMesh& mesh, uint32_t t, uint32_t p, uint32_t made[3]) {
+void split_triangle(TriangleMesh& mesh, uint32_t t, uint32_t p, uint32_t pieces[3]) {
     const uint32_t a = corner_at(mesh, t, 0), b = corner_at(mesh, t, 1), c = corner_at(mesh, t, 2);
     const uint32_t over_ab = neighbour_at(mesh, t, 0);
     const uint32_t over_bc = neighbour_at(mesh, t, 1), over_ca = neighbour_at(mesh, t, 2);
@@ -59,10 +59,10 @@ void split_triangle(TriangleMesh& mesh, uint32_t t, uint32_t p, uint32_t made[3]
     set_triangle(mesh, t2, c, a, p, over_ca, t, t1);
     replace_neighbour(mesh, over_bc, t, t1);
     replace_neighbour(mesh, over_ca, t, t2);
-    made[0] = t, made[1] = t1, made[2] = t2;
+    pieces[0] = t, pieces[1] = t1, pieces[2] = t2;
 }
 
-void split_edge(TriangleMesh& mesh, uint32_t t, uint32_t i, uint32_t p, uint32_t made[4]) {
+void split_edge(TriangleMesh& mesh, uint32_t t, uint32_t i, uint32_t p, uint32_t pieces[4]) {
     const EdgeSurroundings s = edge_surroundings(mesh, t, i);
     const uint32_t t2 = add_triangle(mesh, p, s.b, s.c);
     const uint32_t n2 = add_triangle(mesh, p, s.a, s.d);
@@ -72,7 +72,7 @@ void split_edge(TriangleMesh& mesh, uint32_t t, uint32_t i, uint32_t p, uint32_t
     set_triangle(mesh, n2, p, s.a, s.d, t, s.over_ad, s.n);
     replace_neighbour(mesh, s.over_bc, t, t2);
     replace_neighbour(mesh, s.over_ad, s.n, n2);
-    made[0] = t, made[1] = t2, made[2] = s.n, made[3] = n2;
+    pieces[0] = t, pieces[1] = t2, pieces[2] = s.n, pieces[3] = n2;
 }
 
 void sort_half_edges(const TriangleMesh& mesh, const std::vector<uint32_t>& triangles,

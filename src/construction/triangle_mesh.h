@@ -92,13 +92,13 @@ void replace_neighbour(TriangleMesh& mesh, uint32_t n, uint32_t old_t, uint32_t 
 void flip_edge(TriangleMesh& mesh, uint32_t t, uint32_t i);
 
 // Splits t = (a, b, c) at vertex p inside it into (a, b, p) in slot t and two
-// new triangles (b, c, p), (c, a, p). Writes the three slots to made[0..2].
-void split_triangle(TriangleMesh& mesh, uint32_t t, uint32_t p, uint32_t made[3]);
+// new triangles (b, c, p), (c, a, p). Writes the three slots to pieces[0..2].
+void split_triangle(TriangleMesh& mesh, uint32_t t, uint32_t p, uint32_t pieces[3]);
 
 // Splits edge i of t = (a, b, c) and its neighbour n = (b, a, d) at vertex p on
 // that edge: t becomes (a, p, c), n becomes (b, p, d), and two new triangles
-// (p, b, c), (p, a, d). Writes t, (p, b, c), n, (p, a, d) to made[0..3].
-void split_edge(TriangleMesh& mesh, uint32_t t, uint32_t i, uint32_t p, uint32_t made[4]);
+// (p, b, c), (p, a, d). Writes t, (p, b, c), n, (p, a, d) to pieces[0..3].
+void split_edge(TriangleMesh& mesh, uint32_t t, uint32_t i, uint32_t p, uint32_t pieces[4]);
 
 // Edges of the given triangles as (edge_key(start, end), 3 * slot + edge),
 // sorted, for finding an edge's twin by triangle_with_edge.

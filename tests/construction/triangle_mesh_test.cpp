@@ -51,20 +51,20 @@ TEST(TriangleMesh, FlipTurnsTheDiagonal) {
 
 TEST(TriangleMesh, SplitsKeepEveryLinkSymmetric) {
     TriangleMesh mesh = square();
-    uint32_t made[4];
-    split_edge(mesh, 0, 2, 4, made);  // vertex 4 on the diagonal
+    uint32_t pieces[4];
+    split_edge(mesh, 0, 2, 4, pieces);  // vertex 4 on the diagonal
     EXPECT_EQ(mesh_fault(mesh), "");
     EXPECT_EQ(triangle_slots(mesh), 4u);
-    for (const uint32_t t : made) EXPECT_EQ(corner_at(mesh, t, corner_index(mesh, t, 4)), 4u);
-    split_triangle(mesh, made[0], 5, made);
+    for (const uint32_t t : pieces) EXPECT_EQ(corner_at(mesh, t, corner_index(mesh, t, 4)), 4u);
+    split_triangle(mesh, pieces[0], 5, pieces);
     EXPECT_EQ(mesh_fault(mesh), "");
     EXPECT_EQ(triangle_slots(mesh), 6u);
     // Each of the three holds vertex 5 and they are linked in a ring around it.
     for (uint32_t k = 0; k < 3; ++k) {
-        const uint32_t t = made[k];
+        const uint32_t t = pieces[k];
         const uint32_t at = corner_index(mesh, t, 5);
         EXPECT_EQ(corner_at(mesh, t, at), 5u);
-        EXPECT_EQ(neighbour_at(mesh, t, at), made[(k + 2) % 3]);
+        EXPECT_EQ(neighbour_at(mesh, t, at), pieces[(k + 2) % 3]);
     }
 }
 
