@@ -12,10 +12,12 @@
 // writes. A command run without -n uses nedges = (first value mod 97) + 3,
 // the first value being bits 16 to 30 of seed * 214013 + 2531011 (mod 2^32).
 //
-// Not thread-safe: the generator is one state for the whole process. Calls
-// from several threads must be serialised by the caller. Each call of
-// build_polygon starts from its own seed, so earlier calls never change its
-// result.
+// Thread-safe: every build runs wholly on the thread that calls it, and the
+// generator state is one per thread, so calls from any number of threads at
+// once give exactly the polygons of the same calls made one after another.
+// A state per thread, rather than one passed through the construction, keeps
+// the construction's signatures and its speed as they are. Each call starts
+// from its own seed, so earlier calls never change its result.
 //
 // Errors are values: nothing here throws or ends the process.
 

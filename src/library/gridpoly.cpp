@@ -67,6 +67,10 @@ Polygon build_polygon(uint32_t seed, int32_t nedges, int32_t xmax, int32_t ymax)
     return result;
 }
 
+Polygon build_polygon(const BuildRequest& request) {
+    return build_polygon(request.seed, request.nedges, request.grid.xmax, request.grid.ymax);
+}
+
 Point array_vertex(const Polygon& polygon, size_t i) {
     return polygon.vertices[polygon.vertices.size() - 1 - i];
 }
