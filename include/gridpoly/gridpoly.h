@@ -109,8 +109,9 @@ struct BatchRequest {
 
 // The count polygons of the request, in seed order: element k is
 // build_polygon(first_seed + k, nedges, grid.xmax, grid.ymax). Built on up to
-// threads threads (never more than count); the result is the same for every
-// thread count. Never throws: a build that runs out of memory shows as
+// threads threads, the calling one among them (fewer for a small batch, which
+// is dealt out in runs of 64 seeds); the result is the same for every thread
+// count. Never throws: a build that runs out of memory shows as
 // OUT_OF_MEMORY, and when not even the result vector or the threads can be
 // had, the builds run on the calling thread or the vector is empty.
 [[nodiscard]] std::vector<Polygon> build_batch(const BatchRequest& request);
