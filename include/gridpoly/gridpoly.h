@@ -88,7 +88,8 @@ struct BuildRequest {
 [[nodiscard]] int32_t default_nedges(uint32_t seed);
 
 // The outcome's name: "complete", "nonconvergence", "on_one_line",
-// "out_of_range" or "out_of_memory"; never null.
+// "out_of_range" or "out_of_memory"; "unknown" for a value cast from outside
+// the enumeration. Never null.
 [[nodiscard]] const char* to_string(Outcome outcome);
 
 // Empty when nedges and grid are within the ranges of build_polygon;

@@ -71,6 +71,27 @@ Polygon build_polygon(const BuildRequest& request) {
     return build_polygon(request.seed, request.nedges, request.grid.xmax, request.grid.ymax);
 }
 
+int32_t default_nedges(uint32_t seed) {
+    rng_seed(seed);
+    return rng_next() % 97 + 3;
+}
+
+const char* to_string(Outcome outcome) {
+    switch (outcome) {
+        case Outcome::COMPLETE:
+            return "complete";
+        case Outcome::NONCONVERGENCE:
+            return "nonconvergence";
+        case Outcome::ON_ONE_LINE:
+            return "on_one_line";
+        case Outcome::OUT_OF_RANGE:
+            return "out_of_range";
+        case Outcome::OUT_OF_MEMORY:
+            return "out_of_memory";
+    }
+    return "unknown";  // a value cast from outside the enumeration
+}
+
 Point array_vertex(const Polygon& polygon, size_t i) {
     return polygon.vertices[polygon.vertices.size() - 1 - i];
 }
