@@ -166,7 +166,9 @@ void write_geojson_collection(const std::vector<Polygon>& polygons, std::FILE* o
 // One SVG document: the grid as the view box with row 0 at the top, as in the
 // picture; the inside filled, the outline, a dot on each vertex and, after a
 // nonconvergence, the leftover points in a second colour; the seed and the
-// options in its title.
+// options in its title. Shown 1024 pixels on the grid's longer side; line
+// widths and dots follow the grid and the spacing of the points, so that a
+// large grid with many vertices still reads when zoomed in.
 void write_svg(const Polygon& polygon, std::FILE* out);
 [[nodiscard]] std::string svg_text(const Polygon& polygon);
 
