@@ -50,11 +50,12 @@ int main(int argc, char** argv) {
         // A polygon that is not complete still has its WKT: the partial
         // polygon of a nonconvergence, or POLYGON EMPTY.
         gridpoly::write_wkt(polygon, stdout);
-        if (polygon.outcome == gridpoly::Outcome::COMPLETE)
+        if (polygon.outcome == gridpoly::Outcome::COMPLETE) {
             ++complete;
-        else
+        } else {
             std::fprintf(stderr, "seed %u: %s\n", polygon.seed,
                          gridpoly::to_string(polygon.outcome));
+        }
     }
     std::fprintf(stderr, "%u of %u polygons complete\n", complete, request.count);
     return std::fflush(stdout) == 0 ? 0 : 1;
