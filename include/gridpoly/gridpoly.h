@@ -84,7 +84,8 @@ struct BuildRequest {
 
 // The vertex count that the command uses without -n when it starts at clock
 // second seed: the first generator value after seeding, mod 97, plus 3; from
-// 3 to 99.
+// 3 to 99. It steps the calling thread's generator, which every build seeds
+// afresh, so no build sees it.
 [[nodiscard]] int32_t default_nedges(uint32_t seed);
 
 // The outcome's name: "complete", "nonconvergence", "on_one_line",
