@@ -25,20 +25,30 @@ thread_local DrawForm chosen_form = best_draw_form();
 
 // One rank of interest: the draws until it is hit, the rank moving down past
 // every position drawn below it.
-uint32_t play_single_rank(uint32_t& state, uint32_t& count, uint32_t rank) {
+// The helpers work on local copies of state and count: through the
+// references, which may alias each other and the ranks, every draw would go
+// through memory.
+uint32_t play_single_rank(uint32_t& state_out, uint32_t& count_out, uint32_t rank) {
+    uint32_t state = state_out;
+    uint32_t count = count_out;
     for (;;) {
         const uint32_t i = draw_position(state, count);
         --count;
-        if (i == rank) return 0;
+        if (i == rank) break;
         rank -= i < rank ? 1u : 0u;
     }
+    state_out = state;
+    count_out = count;
+    return 0;
 }
 
 #if defined(__SSE2__)
 
 // Up to eight ranks in two vectors, unused lanes far above every position
 // (ranks stay below 2^30, so signed lanes compare as unsigned would).
-uint32_t play_eight_ranks(uint32_t& state, uint32_t& count, uint32_t* ranks, uint32_t k) {
+uint32_t play_eight_ranks(uint32_t& state_out, uint32_t& count_out, uint32_t* ranks, uint32_t k) {
+    uint32_t state = state_out;
+    uint32_t count = count_out;
     alignas(16) int32_t lane[8];
     for (uint32_t m = 0; m < 8; ++m) lane[m] = m < k ? static_cast<int32_t>(ranks[m]) : INT32_MAX;
     __m128i low = _mm_load_si128(reinterpret_cast<const __m128i*>(lane));
@@ -61,12 +71,16 @@ uint32_t play_eight_ranks(uint32_t& state, uint32_t& count, uint32_t* ranks, uin
         _mm_store_si128(reinterpret_cast<__m128i*>(lane), low);
         _mm_store_si128(reinterpret_cast<__m128i*>(lane + 4), high);
         for (uint32_t m = 0; m < k; ++m) ranks[m] = static_cast<uint32_t>(lane[m]);
+        state_out = state;
+        count_out = count;
         return hit;
     }
 }
 
 // More ranks: four to a vector in place, the rest one by one.
-uint32_t play_many_ranks(uint32_t& state, uint32_t& count, uint32_t* ranks, uint32_t k) {
+uint32_t play_many_ranks(uint32_t& state_out, uint32_t& count_out, uint32_t* ranks, uint32_t k) {
+    uint32_t state = state_out;
+    uint32_t count = count_out;
     const uint32_t whole = k - k % 4;
     for (;;) {
         const uint32_t i = draw_position(state, count);
@@ -86,7 +100,10 @@ uint32_t play_many_ranks(uint32_t& state, uint32_t& count, uint32_t* ranks, uint
             if (ranks[m] == i) hit = m;
             ranks[m] -= ranks[m] > i ? 1u : 0u;
         }
-        if (hit != NO_HIT) return hit;
+        if (hit == NO_HIT) continue;
+        state_out = state;
+        count_out = count;
+        return hit;
     }
 }
 

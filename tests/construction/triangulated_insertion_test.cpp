@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "construction/construction_setup.h"
@@ -28,10 +29,10 @@ struct PhaseState {
     InsertionResult result = InsertionResult::COMPLETE;
 };
 
-// The state of a run after random_points and convex_hull, as the driver sets
-// it up; false when the points all lie on one line.
-// The seed is the generator state the points are drawn from (no value is
-// dropped first), as the sweep's cases have always been made.
+// The state of a run after random_points and convex_hull; false when the
+// points all lie on one line. The seed is the generator state the points are
+// drawn from (no value is dropped first), as the sweep's cases have always
+// been made.
 bool prepare(uint32_t seed, int32_t nedges, int32_t xmax, int32_t ymax, PhaseState& state) {
     rng_seed(seed);
     ConstructionRun run;
@@ -176,6 +177,22 @@ INSTANTIATE_TEST_SUITE_P(Rows, TriangulatedInsertionSweep, ::testing::ValuesIn(S
                          [](const ::testing::TestParamInfo<SweepRow>& param_info) {
                              return std::string(param_info.param.name);
                          });
+
+// Whole runs with the point draws in their scalar form, which the program
+// never selects where a vector form exists.
+TEST(TriangulatedInsertion, ScalarDrawFormMatchesReference) {
+    const DrawForm before = selected_draw_form();
+    select_draw_form(DrawForm::SCALAR);
+    for (uint32_t k = 0; k < 300; ++k) {
+        const uint32_t seed = seed_of(31, k);
+        PhaseState start;
+        if (!prepare(seed, static_cast<int32_t>(3 + seed % 200), 64, 64, start)) continue;
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        expect_same(run_phase(start, Phase::REFERENCE), run_phase(start, Phase::TRIANGULATED));
+        if (::testing::Test::HasFatalFailure()) break;
+    }
+    select_draw_form(before);
+}
 
 // A square with two pending points, of which only (2,5) fits into edge 0.
 TEST(TriangulatedInsertion, SquareWithTwoPendingPointsMatchesReference) {
