@@ -7,10 +7,14 @@
 #if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
 // g++ 12 warns inside its own AVX-512 headers (their "undefined" vectors
 // read themselves) wherever the intrinsics are inlined.
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #include <immintrin.h>
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic pop
+#endif
 #define GRIDPOLY_HAVE_VECTOR_DRAWS 1
 #endif
 
