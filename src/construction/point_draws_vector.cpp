@@ -91,8 +91,10 @@ constexpr Jump jump_of(uint32_t steps) {
     return j;
 }
 
-// The longest block of any form; draw d of a block (from 0) takes its two
-// values from the states FIRST[d] and SECOND[d] applied to the block's start.
+// The longest block of any form. Draw d of a block (from 0) that starts at
+// state s takes r1 from first_mul[d] s + first_add[d] and r2 from
+// second_mul[d] s + second_add[d]: lane constants, so no lane waits for
+// another.
 constexpr uint32_t MAX_BLOCK = 64;
 
 struct BlockJumps {
@@ -118,10 +120,10 @@ constexpr BlockJumps make_block_jumps() {
 constexpr BlockJumps BLOCK_JUMPS = make_block_jumps();
 
 // Reciprocals of the counts, so that a lane's quotient is one multiply:
-// value[c] = floor((2^32 - 1) / c), at most 2^32 / c and more than
-// 2^32 / c - 1, so for p below 2^30 the product's high half falls short of
-// floor(p / c) by at most one. Grown on demand, never beyond LIMIT counts;
-// one per thread, as the generator is.
+// value[c] = floor((2^32 - 1) / c) lies in [2^32 / c - 1, 2^32 / c], so for
+// p below 2^30 the high half of p * value[c] is floor(p / c) or one less.
+// Grown on demand, never beyond TABLE_LIMIT counts; one per thread, as the
+// generator is.
 constexpr uint32_t TABLE_LIMIT = uint32_t{1} << 24;
 
 struct ReciprocalTable {
@@ -196,6 +198,29 @@ __attribute__((target("popcnt"))) uint32_t resolve_rank(uint32_t r, uint64_t bel
     }
     decrement = static_cast<uint32_t>(__builtin_popcountll(below)) + resolved_below;
     return block;
+}
+
+// Moves rank m over a block, given the draws certainly below it and those in
+// its window, keeping its value at the block's start in saved[m]; a hit
+// before hit_draw becomes the first hit. Inlined into each form, whose
+// target gives the popcounts their instruction.
+__attribute__((always_inline)) inline void settle_rank(uint32_t* ranks, uint32_t* saved, uint32_t m,
+                                                       uint64_t below, uint64_t ambiguous,
+                                                       const uint32_t* position, uint32_t block,
+                                                       uint32_t& hit_draw, uint32_t& hit_rank) {
+    const uint32_t r = ranks[m];
+    saved[m] = r;
+    if (ambiguous == 0) {
+        ranks[m] = r - static_cast<uint32_t>(__builtin_popcountll(below));
+        return;
+    }
+    uint32_t decrement = 0;
+    const uint32_t d = resolve_rank(r, below, ambiguous, position, block, decrement);
+    if (d < hit_draw) {
+        hit_draw = d;
+        hit_rank = m;
+    }
+    ranks[m] = r - decrement;
 }
 
 // Per-function targets, so that the product builds for any x86-64 and picks
@@ -274,7 +299,6 @@ GRIDPOLY_TARGET_AVX512 uint32_t play_avx512(uint32_t& state, uint32_t& live, uin
         uint32_t hit_draw = BLOCK;
         for (uint32_t m = 0; m < k; ++m) {
             const uint32_t r = ranks[m];
-            saved[m] = r;
             const __m512i rv = _mm512_set1_epi32(static_cast<int32_t>(r));
             uint64_t below = 0;
             uint64_t at_or_below = 0;
@@ -282,18 +306,8 @@ GRIDPOLY_TARGET_AVX512 uint32_t play_avx512(uint32_t& state, uint32_t& live, uin
                 below |= uint64_t{_mm512_cmplt_epu32_mask(reach[v], rv)} << (v * LANES);
                 at_or_below |= uint64_t{_mm512_cmple_epu32_mask(pos[v], rv)} << (v * LANES);
             }
-            const uint64_t ambiguous = at_or_below ^ below;
-            if (ambiguous == 0) {
-                ranks[m] = r - static_cast<uint32_t>(__builtin_popcountll(below));
-                continue;
-            }
-            uint32_t decrement = 0;
-            const uint32_t d = resolve_rank(r, below, ambiguous, position, BLOCK, decrement);
-            if (d < hit_draw) {
-                hit_draw = d;
-                hit_rank = m;
-            }
-            ranks[m] = r - decrement;
+            settle_rank(ranks, saved, m, below, at_or_below ^ below, position, BLOCK, hit_draw,
+                        hit_rank);
         }
         if (hit_draw != BLOCK) {
             return finish_block(s, count, position, hit_draw, hit_rank, saved, state, live, ranks,
@@ -366,7 +380,6 @@ GRIDPOLY_TARGET_AVX2 uint32_t play_avx2(uint32_t& state, uint32_t& live, uint32_
         uint32_t hit_draw = BLOCK;
         for (uint32_t m = 0; m < k; ++m) {
             const uint32_t r = ranks[m];
-            saved[m] = r;
             // Positions and reaches stay below 2^31, so signed compares do.
             const __m256i rv = _mm256_set1_epi32(static_cast<int32_t>(r));
             uint64_t below = 0;
@@ -380,17 +393,7 @@ GRIDPOLY_TARGET_AVX2 uint32_t play_avx2(uint32_t& state, uint32_t& live, uint32_
                 above |= uint64_t{static_cast<uint32_t>(higher)} << (v * LANES);
             }
             const uint64_t ambiguous = ~(below | above) & ((uint64_t{1} << BLOCK) - 1);
-            if (ambiguous == 0) {
-                ranks[m] = r - static_cast<uint32_t>(__builtin_popcountll(below));
-                continue;
-            }
-            uint32_t decrement = 0;
-            const uint32_t d = resolve_rank(r, below, ambiguous, position, BLOCK, decrement);
-            if (d < hit_draw) {
-                hit_draw = d;
-                hit_rank = m;
-            }
-            ranks[m] = r - decrement;
+            settle_rank(ranks, saved, m, below, ambiguous, position, BLOCK, hit_draw, hit_rank);
         }
         if (hit_draw != BLOCK) {
             return finish_block(s, count, position, hit_draw, hit_rank, saved, state, live, ranks,
