@@ -37,9 +37,9 @@ DrawForm widest_draw_form();
 // live, live below 2^30) the pool positions of the points of interest. Each
 // draw takes two generator values r1, r2 (bits 16 to 30 of the state after
 // each step of x -> 214013 x + 2531011 mod 2^32) and the position
-// (r1 * r2) mod live; the draw hits rank m when the position equals ranks[m],
-// otherwise every rank above the position moves down one and live drops by
-// one. Draws until a draw hits and returns that m in 0..k-1. On return state
+// (r1 * r2) mod live, after which every rank above the position moves down
+// one and live drops by one; the draw hits rank m when the position equals
+// ranks[m]. Draws until a draw hits and returns that m in 0..k-1. On return state
 // has advanced by two steps per draw, live has dropped by the number of draws
 // (the hitting one included), the other ranks are their positions in the
 // pool that is left, and ranks[m] holds the hitting position.
@@ -47,14 +47,15 @@ DrawForm widest_draw_form();
 // the widest supported form below it. The vector forms grow a per-thread
 // table of reciprocals, 4 bytes per count up to the largest live they were
 // called with (at most 2^24 counts); draws at counts above it, and the last
-// draws below one block's length, are played one at a time. If the table
-// cannot be allocated the call is played one draw at a time.
+// draws below one block's length, are played one at a time. Calls with more
+// than 256 ranks, and all calls when the table cannot be allocated, are
+// played one draw at a time.
 uint32_t play_point_draws_in(DrawForm form, uint32_t& state, uint32_t& live, uint32_t* ranks,
                              uint32_t k);
 
 // play_point_draws_in with the form that is fastest for this call on this
-// processor: the widest supported one, or SCALAR for the calls that it plays
-// faster (few draws left, many ranks).
+// processor: the widest supported one, or SCALAR where that measured faster:
+// live below 256 x min(k, 32), or k above 256.
 uint32_t play_point_draws_fastest(uint32_t& state, uint32_t& live, uint32_t* ranks, uint32_t k);
 
 }  // namespace gridpoly
