@@ -95,10 +95,8 @@ void BM_BufferedWrite(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(bytes.size()));
 }
 
-// A scratch file, emptied before each iteration so that every write lands
-// at offset 0 of an empty file.
-std::FILE* open_scratch() { return std::tmpfile(); }
-
+// Empties the scratch file before an iteration, so that every write lands at
+// offset 0 of an empty file.
 void empty_file(std::FILE* f) {
     std::rewind(f);
     if (ftruncate(fileno(f), 0) != 0) std::perror("ftruncate");
@@ -107,7 +105,7 @@ void empty_file(std::FILE* f) {
 void BM_WriteTiffToFile(benchmark::State& state) {
     const auto side = static_cast<int32_t>(state.range(0));
     const std::vector<uint8_t> raster = sample_raster(side);
-    std::FILE* out = open_scratch();
+    std::FILE* out = std::tmpfile();
     if (out == nullptr) {
         state.SkipWithError("cannot open a scratch file");
         return;
@@ -129,7 +127,7 @@ void BM_WriteTiffToFile(benchmark::State& state) {
 void BM_WriteLoopToFile(benchmark::State& state) {
     const auto side = static_cast<int32_t>(state.range(0));
     const std::vector<uint8_t> bytes(gridpoly::tiff_file_size(side, side), 0x7F);
-    std::FILE* out = open_scratch();
+    std::FILE* out = std::tmpfile();
     if (out == nullptr) {
         state.SkipWithError("cannot open a scratch file");
         return;
