@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 #include <new>
+#include <string>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -24,8 +25,9 @@ constexpr int32_t MAX_DEFAULT_NEDGES = 99;
 
 // A batch holds at most this many polygons at once, and no more than about
 // WINDOW_VERTICES vertices: its memory is bounded by these, not by -c.
-constexpr uint64_t MAX_WINDOW = 4096;
+constexpr uint64_t MAX_WINDOW = 16384;
 constexpr uint64_t WINDOW_VERTICES = uint64_t{1} << 22;
+constexpr uint64_t FIRST_WINDOW_PER_THREAD = 64;
 
 // Checks the ranges the construction needs before anything is allocated and
 // writes the message for the first one broken.
@@ -85,9 +87,13 @@ int32_t write_polygon(const Polygon& polygon, const Options& options, size_t ind
             if (index != 0) std::fputc('\n', out);
             write_vertex_list(polygon, out);
             return 0;
-        case Format::WKT:
-            write_wkt(polygon, out);
+        case Format::WKT: {
+            // One write of the whole line: a batch's writing is its one
+            // serial part, and the text is built faster than it is streamed.
+            const std::string text = wkt_text(polygon);
+            std::fwrite(text.data(), 1, text.size(), out);
             return 0;
+        }
         case Format::GEOJSON:
             // With -c the polygons are the items of one FeatureCollection.
             if (options.count != 0) {
@@ -185,14 +191,20 @@ std::vector<Polygon> build_window(const WindowRequest& request) {
 
 // How many polygons the next window builds, when needed more are to be
 // written: as many as are needed, with -k spare seeds for those that come out
-// partial (tried together on the threads), within the window's bounds.
-uint32_t window_size(const Options& options, uint64_t needed, uint32_t threads) {
+// partial (tried together on the threads), within the window's bounds. The
+// first windows are smaller, so that writing starts early; each later one
+// may be twice the one before (earlier is the size of the one before, 0 for
+// the first).
+uint32_t window_size(const Options& options, uint64_t needed, uint32_t threads, uint64_t earlier) {
     uint64_t size = needed;
-    if (options.tries != 0)
+    if (options.tries != 0) {
         size = std::max(needed, std::min<uint64_t>(threads, needed * options.tries));
+    }
     const auto nedges =
         static_cast<uint64_t>(options.nedges_given != 0 ? options.nedges : MAX_DEFAULT_NEDGES);
-    const uint64_t limit = std::clamp<uint64_t>(WINDOW_VERTICES / nedges, threads, MAX_WINDOW);
+    uint64_t limit = std::clamp<uint64_t>(WINDOW_VERTICES / nedges, threads, MAX_WINDOW);
+    limit = std::min(limit,
+                     std::max<uint64_t>(earlier * 2, uint64_t{threads} * FIRST_WINDOW_PER_THREAD));
     return static_cast<uint32_t>(std::min(size, limit));
 }
 
@@ -274,7 +286,7 @@ int run_batch(const Options& options, uint32_t first_seed, const char* program, 
     const bool collection = options.format == Format::GEOJSON && options.count != 0;
     if (collection) write_geojson_collection_begin(out);
 
-    WindowRequest request{state.next_seed, window_size(options, state.wanted, threads), threads,
+    WindowRequest request{state.next_seed, window_size(options, state.wanted, threads, 0), threads,
                           &options};
     std::vector<Polygon> current = build_window(request);
     state.next_seed += request.size;
@@ -288,8 +300,9 @@ int run_batch(const Options& options, uint32_t first_seed, const char* program, 
         std::vector<Polygon> upcoming;
         std::thread builder;
         if (taken < needed_after) {
-            request = {state.next_seed, window_size(options, needed_after - taken, threads),
-                       threads, &options};
+            request = {state.next_seed,
+                       window_size(options, needed_after - taken, threads, request.size), threads,
+                       &options};
             state.next_seed += request.size;
             try {
                 builder = std::thread([&upcoming, &request] { upcoming = build_window(request); });
