@@ -23,8 +23,9 @@ namespace {
 // The largest vertex count that a run without -n draws.
 constexpr int32_t MAX_DEFAULT_NEDGES = 99;
 
-// A batch holds at most this many polygons at once, and no more than about
-// WINDOW_VERTICES vertices: its memory is bounded by these, not by -c.
+// A window of a batch holds at most this many polygons, and no more than
+// about WINDOW_VERTICES vertices; a batch holds two windows at once (one
+// written, the next one built), so its memory is bounded by these, not by -c.
 constexpr uint64_t MAX_WINDOW = 16384;
 constexpr uint64_t WINDOW_VERTICES = uint64_t{1} << 22;
 constexpr uint64_t FIRST_WINDOW_PER_THREAD = 64;
@@ -145,27 +146,33 @@ struct WindowRequest {
     const Options* options;
 };
 
-// Builds the polygons of window k from next on, one at a time, each with the
-// vertex count drawn for its seed.
-void build_drawn_counts(const WindowRequest& request, std::atomic<uint32_t>& next,
-                        Polygon* results) {
-    for (uint32_t k = next.fetch_add(1); k < request.size; k = next.fetch_add(1)) {
-        const uint32_t seed = request.first_seed + k;  // modulo 2^32
-        results[k] = build_polygon(BuildRequest{
-            seed, default_nedges(seed), {request.options->xmax, request.options->ymax}});
+// Builds polygons of the window from index next on, a run of seeds at a
+// time, until none is left. Without -n each seed has the vertex count a run
+// at that seed draws.
+void build_seeds(const WindowRequest& request, std::atomic<uint32_t>& next, Polygon* results) {
+    const Options& options = *request.options;
+    // Runs of several seeds keep the threads off each other's results, and
+    // still leave each a share of a window of a few large polygons.
+    const uint32_t take = std::clamp(request.size / (request.threads * 8), 1u, 64u);
+    for (;;) {
+        const uint32_t begin = next.fetch_add(take);
+        if (begin >= request.size) return;
+        const uint32_t end = std::min(request.size - begin, take) + begin;
+        for (uint32_t k = begin; k < end; ++k) {
+            const uint32_t seed = request.first_seed + k;  // modulo 2^32
+            const int32_t nedges =
+                options.nedges_given != 0 ? options.nedges : default_nedges(seed);
+            results[k] = build_polygon(BuildRequest{seed, nedges, {options.xmax, options.ymax}});
+        }
     }
 }
 
 // The polygons of the seeds first_seed, first_seed + 1, ... of the request, in
-// seed order; empty when there is no memory for them.
+// seed order, built on up to request.threads threads (this one included);
+// empty when there is no memory for them. Not build_batch: it takes one
+// vertex count for all seeds, and hands seeds out 64 at a time, which leaves
+// a window of fewer large polygons on one thread.
 std::vector<Polygon> build_window(const WindowRequest& request) {
-    const Options& options = *request.options;
-    if (options.nedges_given != 0) {
-        return build_batch(BatchRequest{request.first_seed, request.size, options.nedges,
-                                        Grid{options.xmax, options.ymax}, request.threads});
-    }
-    // Without -n each seed has its own vertex count, which one batch request
-    // cannot carry: the same sharing out, seed by seed.
     std::vector<Polygon> results;
     try {
         results.resize(request.size);
@@ -177,14 +184,13 @@ std::vector<Polygon> build_window(const WindowRequest& request) {
     try {
         helpers.reserve(request.threads);
         for (uint32_t t = 1; t < std::min(request.threads, request.size); ++t) {
-            helpers.emplace_back(build_drawn_counts, std::cref(request), std::ref(next),
-                                 results.data());
+            helpers.emplace_back(build_seeds, std::cref(request), std::ref(next), results.data());
         }
     } catch (const std::system_error&) {
         // Fewer helpers: the work is shared by those that run and this thread.
     } catch (const std::bad_alloc&) {
     }
-    build_drawn_counts(request, next, results.data());
+    build_seeds(request, next, results.data());
     for (std::thread& helper : helpers) helper.join();
     return results;
 }
