@@ -16,6 +16,11 @@ bool is_space(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
+void write_usage(const char* program, std::FILE* err) {
+    std::fprintf(err, messages::USAGE, program);
+    std::fprintf(err, messages::WEB_ADDRESS, GRIDPOLY_WEB_ADDRESS);
+}
+
 int32_t usage_error(const char* format, const char* program, char letter, std::FILE* err) {
     std::fprintf(err, format, program, letter);
     write_usage(program, err);
@@ -100,11 +105,6 @@ bool takes_strict_value(char letter) {
 }
 
 }  // namespace
-
-void write_usage(const char* program, std::FILE* err) {
-    std::fprintf(err, messages::USAGE, program);
-    std::fprintf(err, messages::WEB_ADDRESS, GRIDPOLY_WEB_ADDRESS);
-}
 
 int32_t read_strict_number(const char* text, uint32_t low, uint32_t high, uint32_t& value) {
     if (*text == '\0') return -1;

@@ -52,7 +52,4 @@ struct Options {
 // messages, with argv[0] as the program name, are written to err.
 [[nodiscard]] int32_t parse_options(int32_t argc, char** argv, Options& options, std::FILE* err);
 
-// The usage line and the web address, as every usage error ends.
-void write_usage(const char* program, std::FILE* err);
-
 }  // namespace gridpoly
