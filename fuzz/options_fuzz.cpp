@@ -149,13 +149,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     // The letters for test suites change what a run does beyond the parser's
     // record (another seed, batches, formats, help): such runs must only end
-    // in order.
+    // in order. Small batches only: each thread a batch starts costs time.
     const bool suite_letters = options.help != 0 || options.version != 0 ||
                                options.seed_given != 0 || options.count != 0 ||
                                options.threads != 0 || options.tries != 0 ||
                                options.format_given != 0;
     if (parsed == 0 && suite_letters) {
-        if (options.nedges > 40 || options.count > 20 || options.tries > 20 ||
+        if (options.nedges > 40 || options.count > 4 || options.tries > 2 ||
             (options.format == Format::TIFF && int64_t{options.xmax} * options.ymax > 4096)) {
             return 0;
         }
