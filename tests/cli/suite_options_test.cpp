@@ -2,6 +2,7 @@
 // polygons only, formats, help, and the picture kept off terminals.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
