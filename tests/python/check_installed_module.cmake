@@ -1,0 +1,26 @@
+# Installs the Python package of a build tree into a fresh prefix and imports
+# it from there with only that prefix on the module path.
+#
+# cmake -D BUILD_DIR=... -D WORK_DIR=... -D PYTHON=... -D PACKAGE_DIR=...
+#       -P check_installed_module.cmake
+# PACKAGE_DIR: the package's directory under the prefix.
+
+file(REMOVE_RECURSE ${WORK_DIR})
+set(prefix ${WORK_DIR}/prefix)
+execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix}
+    --component python RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+    message(FATAL_ERROR "cmake --install --component python failed (${status})")
+endif()
+
+set(ENV{PYTHONPATH} ${prefix}/${PACKAGE_DIR})
+execute_process(COMMAND ${PYTHON} -c
+    "import gridpoly; print(gridpoly.__file__); print(gridpoly.build(17, 500, 4096, 4096).vertices.shape)"
+    WORKING_DIRECTORY ${WORK_DIR} RESULT_VARIABLE status OUTPUT_VARIABLE output)
+if(NOT status EQUAL 0)
+    message(FATAL_ERROR "importing the installed module failed (${status})")
+endif()
+set(expected "${prefix}/${PACKAGE_DIR}/gridpoly/__init__.py\n(500, 2)\n")
+if(NOT output STREQUAL expected)
+    message(FATAL_ERROR "installed module printed:\n${output}expected:\n${expected}")
+endif()
