@@ -12,16 +12,19 @@
 // writes. A command run without -n uses nedges = (first value mod 97) + 3,
 // the first value being bits 16 to 30 of seed * 214013 + 2531011 (mod 2^32).
 //
-// Not thread-safe: the generator is one state for the whole process. Calls
-// from several threads must be serialised by the caller. Each call of
-// build_polygon starts from its own seed, so earlier calls never change its
-// result.
+// Thread-safe: every build runs wholly on the thread that calls it, and the
+// generator state is one per thread, so calls from any number of threads at
+// once give exactly the polygons of the same calls made one after another.
+// A state per thread, rather than one passed through the construction, keeps
+// the construction's signatures and its speed as they are. Each call starts
+// from its own seed, so earlier calls never change its result.
 //
 // Errors are values: nothing here throws or ends the process.
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "gridpoly/point.h"
@@ -50,6 +53,23 @@ struct Polygon {
     // After a nonconvergence, the points that never became vertices (they lie
     // strictly inside the polygon); empty after a complete build.
     std::vector<Point> leftover;
+    // The request it was built from: its seed and vertex count.
+    uint32_t seed = 0;
+    int32_t nedges = 0;
+};
+
+// A grid of xmax columns by ymax rows; its own type so that a vertex count
+// cannot take a grid size's place unnoticed.
+struct Grid {
+    int32_t xmax = 256;
+    int32_t ymax = 256;
+};
+
+// One build: the seed, the vertex count and the grid.
+struct BuildRequest {
+    uint32_t seed = 0;
+    int32_t nedges = 0;
+    Grid grid{};
 };
 
 // Builds one random simple polygon through nedges distinct random cells of
@@ -57,6 +77,45 @@ struct Polygon {
 // Ranges: xmax >= 2, ymax >= 2, xmax * ymax < 2^30, 3 <= nedges <=
 // xmax * ymax; outside them the outcome is OUT_OF_RANGE and nothing is drawn.
 [[nodiscard]] Polygon build_polygon(uint32_t seed, int32_t nedges, int32_t xmax, int32_t ymax);
+
+// The same build as build_polygon(request.seed, request.nedges,
+// request.grid.xmax, request.grid.ymax).
+[[nodiscard]] Polygon build_polygon(const BuildRequest& request);
+
+// The vertex count that the command uses without -n when it starts at clock
+// second seed: the first generator value after seeding, mod 97, plus 3; from
+// 3 to 99.
+[[nodiscard]] int32_t default_nedges(uint32_t seed);
+
+// The outcome's name: "complete", "nonconvergence", "on_one_line",
+// "out_of_range" or "out_of_memory"; "unknown" for a value cast from outside
+// the enumeration. Never null.
+[[nodiscard]] const char* to_string(Outcome outcome);
+
+// Empty when nedges and grid are within the ranges of build_polygon;
+// otherwise one English sentence naming the first value out of range and its
+// limit (the same facts the command reports, in the same order), without a
+// program name or a line end.
+[[nodiscard]] std::string range_message(int32_t nedges, Grid grid);
+
+// A run of builds with one vertex count and grid: the seeds first_seed,
+// first_seed + 1, ..., first_seed + count - 1 (mod 2^32).
+struct BatchRequest {
+    uint32_t first_seed = 0;
+    uint32_t count = 0;
+    int32_t nedges = 0;
+    Grid grid{};
+    uint32_t threads = 0;  // 0: std::thread::hardware_concurrency(), at least 1
+};
+
+// The count polygons of the request, in seed order: element k is
+// build_polygon(first_seed + k, nedges, grid.xmax, grid.ymax). Built on up to
+// threads threads, the calling one among them (fewer for a small batch, which
+// is dealt out in runs of 64 seeds); the result is the same for every thread
+// count. Never throws: a build that runs out of memory shows as
+// OUT_OF_MEMORY, and when not even the result vector or the threads can be
+// had, the builds run on the calling thread or the vector is empty.
+[[nodiscard]] std::vector<Polygon> build_batch(const BatchRequest& request);
 
 // Vertex i of the construction's own array order, i < vertices.size(): that
 // is vertices[vertices.size() - 1 - i]. The array runs clockwise with y up and
@@ -76,5 +135,39 @@ void write_vertex_list(const Polygon& polygon, std::FILE* out);
 // allocated; nothing is written then. Does not flush, like write_vertex_list.
 // The polygon must be as build_polygon returned it: its points on its grid.
 [[nodiscard]] int32_t write_image(const Polygon& polygon, std::FILE* out);
+
+// Text formats. Each write_* writes to out and does not flush, like
+// write_vertex_list; each *_text returns the same bytes. Coordinates are the
+// grid's integers, x the column and y the row.
+
+// Well-known text: "POLYGON ((x y, x y, ..., x0 y0))\n", the vertices in list
+// order (counter-clockwise with y up, as OGC asks of an exterior ring), the
+// ring closed by its first vertex once more; "POLYGON EMPTY\n" when there are
+// no vertices.
+void write_wkt(const Polygon& polygon, std::FILE* out);
+[[nodiscard]] std::string wkt_text(const Polygon& polygon);
+
+// One RFC 7946 Feature and "\n": a Polygon geometry whose one ring is the
+// WKT's (counter-clockwise, the right-hand rule), or null when there are no
+// vertices, and the properties seed, nedges, xmax, ymax, outcome (its
+// to_string name) and leftover (an array of [x, y] pairs).
+void write_geojson(const Polygon& polygon, std::FILE* out);
+[[nodiscard]] std::string geojson_text(const Polygon& polygon);
+
+// A FeatureCollection written in parts, so that a batch of any length goes
+// out with bounded memory: begin, then item for index 0, 1, 2, ... (the item
+// writes its own separator), then end. Each Feature is that of write_geojson.
+void write_geojson_collection_begin(std::FILE* out);
+void write_geojson_collection_item(const Polygon& polygon, size_t index, std::FILE* out);
+void write_geojson_collection_end(std::FILE* out);
+// begin, every polygon as an item, end.
+void write_geojson_collection(const std::vector<Polygon>& polygons, std::FILE* out);
+
+// One SVG document: the grid as the view box with row 0 at the top, as in the
+// picture; the inside filled, the outline, a dot on each vertex and, after a
+// nonconvergence, the leftover points in a second colour; the seed and the
+// options in its title.
+void write_svg(const Polygon& polygon, std::FILE* out);
+[[nodiscard]] std::string svg_text(const Polygon& polygon);
 
 }  // namespace gridpoly

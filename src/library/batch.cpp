@@ -1,0 +1,73 @@
+// Batches: each polygon depends on its seed alone and each build runs wholly
+// on one thread (the generator state is per thread), so the builds can be
+// dealt out to threads in any way and still give the serial result.
+
+#include <algorithm>
+#include <atomic>
+#include <new>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "gridpoly/gridpoly.h"
+
+namespace gridpoly {
+
+namespace {
+
+// Seeds are handed out in runs of this many: few enough taken at a time that
+// the threads finish together, enough that they seldom meet on the counter
+// or on neighbouring results.
+constexpr uint32_t SEEDS_PER_TAKE = 64;
+
+// Builds runs of seeds taken from next until none are left.
+void build_runs(const BatchRequest& request, std::atomic<uint32_t>& next, Polygon* results) {
+    for (;;) {
+        const uint32_t begin = next.fetch_add(SEEDS_PER_TAKE, std::memory_order_relaxed);
+        if (begin >= request.count) return;
+        const uint32_t end = std::min(request.count - begin, SEEDS_PER_TAKE) + begin;
+        for (uint32_t k = begin; k < end; ++k) {
+            // Unsigned arithmetic: the seeds wrap around modulo 2^32.
+            results[k] = build_polygon(request.first_seed + k, request.nedges, request.grid.xmax,
+                                       request.grid.ymax);
+        }
+    }
+}
+
+uint32_t thread_count(const BatchRequest& request) {
+    uint32_t threads = request.threads != 0 ? request.threads : std::thread::hardware_concurrency();
+    threads = std::max(threads, 1u);
+    // No more threads than runs of seeds to give them.
+    const uint32_t runs = request.count / SEEDS_PER_TAKE + 1;
+    return std::min(threads, runs);
+}
+
+}  // namespace
+
+std::vector<Polygon> build_batch(const BatchRequest& request) {
+    std::vector<Polygon> results;
+    try {
+        results.resize(request.count);
+    } catch (const std::bad_alloc&) {
+        return {};
+    } catch (const std::length_error&) {
+        return {};
+    }
+    std::atomic<uint32_t> next{0};
+    std::vector<std::thread> helpers;
+    try {
+        const uint32_t threads = thread_count(request);
+        helpers.reserve(threads - 1);
+        for (uint32_t t = 1; t < threads; ++t) {
+            helpers.emplace_back(build_runs, std::cref(request), std::ref(next), results.data());
+        }
+    } catch (const std::system_error&) {
+        // Fewer threads than asked for: the ones running and this one share the work.
+    } catch (const std::bad_alloc&) {
+    }
+    build_runs(request, next, results.data());
+    for (std::thread& helper : helpers) helper.join();
+    return results;
+}
+
+}  // namespace gridpoly
