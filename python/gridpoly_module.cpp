@@ -6,14 +6,11 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <new>
 #include <string>
-#include <thread>
-#include <utility>
 #include <vector>
 
 #include "gridpoly/gridpoly.h"
@@ -22,13 +19,6 @@ namespace py = pybind11;
 
 namespace gridpoly {
 namespace {
-
-// A build and the request it came from.
-struct Built {
-    Polygon polygon;
-    uint32_t seed;
-    int32_t nedges;
-};
 
 // The bytes one of the library's stream writers produces, or an empty string
 // when the stream cannot be opened.
@@ -58,37 +48,26 @@ py::array point_array(const std::vector<Point>& points, py::handle owner) {
     return array;
 }
 
-Built build_one(uint32_t seed, int32_t nedges, int32_t xmax, int32_t ymax) {
-    return Built{build_polygon(seed, nedges, xmax, ymax), seed, nedges};
-}
-
 // Other Python threads run while the polygon is built.
-Built build(uint32_t seed, int32_t nedges, int32_t xmax, int32_t ymax) {
+Polygon build(uint32_t seed, int32_t nedges, int32_t xmax, int32_t ymax) {
     py::gil_scoped_release release;
-    return build_one(seed, nedges, xmax, ymax);
+    return build_polygon(seed, nedges, xmax, ymax);
 }
 
-std::vector<Built> build_batch(uint32_t first_seed, uint32_t count, int32_t nedges, int32_t xmax,
-                               int32_t ymax, uint32_t threads) {
-    std::vector<Built> built(count);
-    py::gil_scoped_release release;
-    if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
-    std::vector<std::thread> workers;
-    for (uint32_t t = 0; t < threads; ++t) {
-        workers.emplace_back([&, t] {
-            for (uint32_t i = t; i < count; i += threads) {
-                built[i] = build_one(first_seed + i, nedges, xmax, ymax);
-            }
-        });
+std::vector<Polygon> batch(uint32_t first_seed, uint32_t count, int32_t nedges, int32_t xmax,
+                           int32_t ymax, uint32_t threads) {
+    std::vector<Polygon> polygons;
+    {
+        py::gil_scoped_release release;
+        polygons = build_batch(BatchRequest{first_seed, count, nedges, Grid{xmax, ymax}, threads});
     }
-    for (std::thread& worker : workers) worker.join();
-    return built;
+    if (polygons.size() != count) throw std::bad_alloc();  // no room for the result
+    return polygons;
 }
 
-bool same(const Built& a, const Built& b) {
-    return a.seed == b.seed && a.nedges == b.nedges && a.polygon.outcome == b.polygon.outcome &&
-           a.polygon.xmax == b.polygon.xmax && a.polygon.ymax == b.polygon.ymax &&
-           a.polygon.vertices == b.polygon.vertices && a.polygon.leftover == b.polygon.leftover;
+bool same(const Polygon& a, const Polygon& b) {
+    return a.seed == b.seed && a.nedges == b.nedges && a.outcome == b.outcome && a.xmax == b.xmax &&
+           a.ymax == b.ymax && a.vertices == b.vertices && a.leftover == b.leftover;
 }
 
 }  // namespace
@@ -106,42 +85,37 @@ PYBIND11_MODULE(_gridpoly, m) {
         .value("OUT_OF_RANGE", Outcome::OUT_OF_RANGE, "nedges or the grid out of range")
         .value("OUT_OF_MEMORY", Outcome::OUT_OF_MEMORY, "a working array could not be allocated");
 
-    py::class_<Built>(m, "Polygon", "One built polygon and the request it came from.")
-        .def_property_readonly(
-            "outcome", [](const Built& b) { return b.polygon.outcome; }, "an Outcome")
+    py::class_<Polygon>(m, "Polygon", "One built polygon and the request it came from.")
+        .def_readonly("outcome", &Polygon::outcome, "an Outcome")
         .def_property_readonly(
             "vertices",
-            [](py::object self) {
-                return point_array(self.cast<const Built&>().polygon.vertices, self);
-            },
+            [](py::object self) { return point_array(self.cast<const Polygon&>().vertices, self); },
             "(n, 2) int32 array of (x, y), in the order of the command's vertex list: "
             "counter-clockwise with y up, the first vertex not repeated")
         .def_property_readonly(
             "leftover",
-            [](py::object self) {
-                return point_array(self.cast<const Built&>().polygon.leftover, self);
-            },
+            [](py::object self) { return point_array(self.cast<const Polygon&>().leftover, self); },
             "(m, 2) int32 array of the points that never became vertices (after a "
             "nonconvergence; empty otherwise)")
-        .def_readonly("seed", &Built::seed)
-        .def_readonly("nedges", &Built::nedges, "the vertex count asked for")
-        .def_property_readonly("xmax", [](const Built& b) { return b.polygon.xmax; })
-        .def_property_readonly("ymax", [](const Built& b) { return b.polygon.ymax; })
-        .def("__len__", [](const Built& b) { return b.polygon.vertices.size(); })
-        .def("__eq__", [](const Built& a, const Built& b) { return same(a, b); })
+        .def_readonly("seed", &Polygon::seed)
+        .def_readonly("nedges", &Polygon::nedges, "the vertex count asked for")
+        .def_readonly("xmax", &Polygon::xmax)
+        .def_readonly("ymax", &Polygon::ymax)
+        .def("__len__", [](const Polygon& p) { return p.vertices.size(); })
+        .def("__eq__", [](const Polygon& a, const Polygon& b) { return same(a, b); })
         .def(
             "to_vertex_list",
-            [](const Built& b) {
-                return written_bytes([&](std::FILE* out) { write_vertex_list(b.polygon, out); })
+            [](const Polygon& p) {
+                return written_bytes([&](std::FILE* out) { write_vertex_list(p, out); })
                     .attr("decode")("ascii");
             },
             "the command's -a output: one \"x,y\\n\" line per vertex")
         .def(
             "to_tiff",
-            [](const Built& b) {
+            [](const Polygon& p) {
                 int32_t status = 0;
                 py::bytes bytes =
-                    written_bytes([&](std::FILE* out) { status = write_image(b.polygon, out); });
+                    written_bytes([&](std::FILE* out) { status = write_image(p, out); });
                 if (status == -2) throw std::bad_alloc();
                 if (status != 0) throw py::value_error("the polygon has no vertices to draw");
                 return bytes;
@@ -152,22 +126,29 @@ PYBIND11_MODULE(_gridpoly, m) {
             [](py::object self) {
                 // Imported here: shapely is needed only by those who call this.
                 py::object shape = py::module_::import("shapely.geometry").attr("Polygon");
-                const Built& b = self.cast<const Built&>();
-                if (b.polygon.vertices.empty()) return shape();
-                return shape(point_array(b.polygon.vertices, self));
+                const Polygon& p = self.cast<const Polygon&>();
+                if (p.vertices.empty()) return shape();
+                return shape(point_array(p.vertices, self));
             },
             "the vertices as a shapely.geometry.Polygon (an empty one when there are none); "
             "needs shapely")
-        .def("__repr__", [](const Built& b) {
-            return "<gridpoly.Polygon seed=" + std::to_string(b.seed) +
-                   " nedges=" + std::to_string(b.nedges) +
-                   " grid=" + std::to_string(b.polygon.xmax) + "x" +
-                   std::to_string(b.polygon.ymax) + " " +
-                   py::str(py::cast(b.polygon.outcome)).cast<std::string>() + " " +
-                   std::to_string(b.polygon.vertices.size()) + " vertices>";
+        .def("__repr__", [](const Polygon& p) {
+            return "<gridpoly.Polygon seed=" + std::to_string(p.seed) +
+                   " nedges=" + std::to_string(p.nedges) + " grid=" + std::to_string(p.xmax) + "x" +
+                   std::to_string(p.ymax) + " " + to_string(p.outcome) + " " +
+                   std::to_string(p.vertices.size()) + " vertices>";
         });
 
+    m.def("_default_nedges", &default_nedges, py::arg("seed"));
+    m.def(
+        "range_message",
+        [](int32_t nedges, int32_t xmax, int32_t ymax) {
+            return range_message(nedges, Grid{xmax, ymax});
+        },
+        py::arg("nedges"), py::arg("xmax"), py::arg("ymax"),
+        "Empty when nedges and the grid are within the ranges of build; otherwise a sentence "
+        "naming the first value out of range and its limit.");
     m.def("_build", &build, py::arg("seed"), py::arg("nedges"), py::arg("xmax"), py::arg("ymax"));
-    m.def("_build_batch", &build_batch, py::arg("first_seed"), py::arg("count"), py::arg("nedges"),
+    m.def("_build_batch", &batch, py::arg("first_seed"), py::arg("count"), py::arg("nedges"),
           py::arg("xmax"), py::arg("ymax"), py::arg("threads"));
 }

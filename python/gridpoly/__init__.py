@@ -17,7 +17,8 @@ Outcome.ON_ONE_LINE) is a result, not an error.
 
 import operator
 
-from gridpoly._gridpoly import Outcome, Polygon, _build, _build_batch
+from gridpoly._gridpoly import (Outcome, Polygon, _build, _build_batch, _default_nedges,
+                                range_message)
 
 __all__ = ["Outcome", "Polygon", "build", "build_batch", "default_nedges", "range_message"]
 
@@ -28,38 +29,20 @@ _INT32_MAX = (1 << 31) - 1
 
 def default_nedges(seed):
     """The vertex count the command draws at clock second seed: 3 to 99."""
-    state = (_seed(seed) * 214013 + 2531011) % _UINT32_LIMIT
-    return (state >> 16 & 0x7FFF) % 97 + 3
-
-
-def range_message(nedges, xmax, ymax):
-    """Empty when nedges and the grid are within the ranges of build,
-    otherwise a sentence naming the value and its limit."""
-    if xmax < 2:
-        return f"xmax {xmax} is below 2"
-    if ymax < 2:
-        return f"ymax {ymax} is below 2"
-    cells = xmax * ymax
-    if cells >= 1 << 30:
-        return f"the grid of {xmax} x {ymax} has {cells} cells, not fewer than 1073741824"
-    if nedges < 3:
-        return f"nedges {nedges} is below 3"
-    if nedges > cells:
-        return f"nedges {nedges} is above the {cells} cells of the {xmax} x {ymax} grid"
-    return ""
+    return _default_nedges(_seed(seed))
 
 
 def _seed(seed):
     seed = operator.index(seed)
     if not 0 <= seed < _UINT32_LIMIT:
-        raise ValueError(f"seed {seed} is outside 0 to {_UINT32_LIMIT - 1}")
+        raise ValueError(f"seed is {seed}, must be from 0 to {_UINT32_LIMIT - 1}")
     return seed
 
 
 def _int32(name, value):
     value = operator.index(value)
     if not _INT32_MIN <= value <= _INT32_MAX:
-        raise ValueError(f"{name} {value} is outside the 32-bit integers")
+        raise ValueError(f"{name} is {value}, must be a 32-bit integer")
     return value
 
 
@@ -100,10 +83,10 @@ def build_batch(first_seed, count, nedges, xmax=256, ymax=None, threads=0):
     first_seed, nedges, xmax, ymax = _request(first_seed, nedges, xmax, ymax)
     count = operator.index(count)
     if not 0 <= count < _UINT32_LIMIT:
-        raise ValueError(f"count {count} is outside 0 to {_UINT32_LIMIT - 1}")
+        raise ValueError(f"count is {count}, must be from 0 to {_UINT32_LIMIT - 1}")
     threads = operator.index(threads)
     if not 0 <= threads < _UINT32_LIMIT:
-        raise ValueError(f"threads {threads} is outside 0 to {_UINT32_LIMIT - 1}")
+        raise ValueError(f"threads is {threads}, must be from 0 to {_UINT32_LIMIT - 1}")
     polygons = _build_batch(first_seed, count, nedges, xmax, ymax, threads)
     if any(p.outcome == Outcome.OUT_OF_MEMORY for p in polygons):
         raise MemoryError("gridpoly: out of memory")

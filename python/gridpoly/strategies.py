@@ -54,7 +54,8 @@ def polygons(min_vertices=3, max_vertices=100, grid=(256, 256), complete_only=Tr
         if message:
             raise InvalidArgument(message)
     if min_vertices > max_vertices:
-        raise InvalidArgument(f"min_vertices {min_vertices} is above max_vertices {max_vertices}")
+        raise InvalidArgument(
+            f"min_vertices is {min_vertices}, must be at most max_vertices {max_vertices}")
 
     @st.composite
     def draw_polygon(draw):

@@ -60,15 +60,15 @@ def test_fields_record_the_request_and_defaults_follow_the_command():
 @pytest.mark.parametrize(
     "args, error, fragment",
     [
-        ((-1, 10), ValueError, "seed -1"),
-        ((1 << 32, 10), ValueError, "seed 4294967296"),
+        ((-1, 10), ValueError, "seed is -1"),
+        ((1 << 32, 10), ValueError, "seed is 4294967296"),
         ((1.0, 10), TypeError, ""),
         ((1, 2), ValueError, gridpoly.range_message(2, 256, 256)),
         ((1, 65537), ValueError, gridpoly.range_message(65537, 256, 256)),
         ((1, 3, 1, 10), ValueError, gridpoly.range_message(3, 1, 10)),
         ((1, 3, 10, 1), ValueError, gridpoly.range_message(3, 10, 1)),
         ((1, 3, 32768, 32768), ValueError, gridpoly.range_message(3, 32768, 32768)),
-        ((1, 3, 1 << 31, 2), ValueError, "xmax 2147483648"),
+        ((1, 3, 1 << 31, 2), ValueError, "xmax is 2147483648"),
         ((1, "3"), TypeError, ""),
     ],
 )

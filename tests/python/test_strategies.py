@@ -61,7 +61,7 @@ def test_shrinks_toward_few_vertices_and_low_seeds():
         ({"min_vertices": 2}, gridpoly.range_message(2, 256, 256)),
         ({"max_vertices": 26, "grid": 5}, gridpoly.range_message(26, 5, 5)),
         ({"grid": (1, 50)}, gridpoly.range_message(3, 1, 50)),
-        ({"min_vertices": 10, "max_vertices": 9}, "min_vertices 10"),
+        ({"min_vertices": 10, "max_vertices": 9}, "min_vertices is 10"),
         ({"grid": (3, 4, 5)}, "grid="),
     ],
 )

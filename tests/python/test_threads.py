@@ -1,5 +1,6 @@
 """Builds on several threads, the library's and Python's, give the serial results."""
 
+import re
 import threading
 from concurrent.futures import ThreadPoolExecutor
 
@@ -51,9 +52,9 @@ def test_python_threads_building_at_once_get_the_serial_results():
 def test_batch_edges():
     assert gridpoly.build_batch(5, 0, 10) == []
     assert gridpoly.build_batch(5, 1, 10, 20, 30) == [gridpoly.build(5, 10, 20, 30)]
-    with pytest.raises(ValueError, match="nedges 2"):
+    with pytest.raises(ValueError, match=re.escape(gridpoly.range_message(2, 256, 256))):
         gridpoly.build_batch(0, 10, 2)
-    with pytest.raises(ValueError, match="count -1"):
+    with pytest.raises(ValueError, match="count is -1"):
         gridpoly.build_batch(0, -1, 10)
-    with pytest.raises(ValueError, match="threads -1"):
+    with pytest.raises(ValueError, match="threads is -1"):
         gridpoly.build_batch(0, 1, 10, threads=-1)
