@@ -18,7 +18,9 @@ class Command:
         self.fake_clock = fake_clock
 
     def run(self, args, second):
-        env = dict(os.environ, LD_PRELOAD=self.fake_clock, GRIDPOLY_FAKE_CLOCK=str(second))
+        # After what is preloaded already: a sanitizer runtime must stay first.
+        preload = ":".join(filter(None, [os.environ.get("LD_PRELOAD"), self.fake_clock]))
+        env = dict(os.environ, LD_PRELOAD=preload, GRIDPOLY_FAKE_CLOCK=str(second))
         return subprocess.run([self.executable, *args], env=env, capture_output=True, check=False)
 
 
