@@ -2,8 +2,9 @@
 # it from there with only that prefix on the module path.
 #
 # cmake -D BUILD_DIR=... -D WORK_DIR=... -D PYTHON=... -D PACKAGE_DIR=...
-#       -P check_installed_module.cmake
-# PACKAGE_DIR: the package's directory under the prefix.
+#       [-D PYTHON_ENVIRONMENT=VAR=value;...] -P check_installed_module.cmake
+# PACKAGE_DIR: the package's directory under the prefix. PYTHON_ENVIRONMENT:
+# what the interpreter alone needs set (a preloaded sanitizer runtime).
 
 file(REMOVE_RECURSE ${WORK_DIR})
 set(prefix ${WORK_DIR}/prefix)
@@ -13,8 +14,8 @@ if(NOT status EQUAL 0)
     message(FATAL_ERROR "cmake --install --component python failed (${status})")
 endif()
 
-set(ENV{PYTHONPATH} ${prefix}/${PACKAGE_DIR})
-execute_process(COMMAND ${PYTHON} -c
+execute_process(COMMAND ${CMAKE_COMMAND} -E env ${PYTHON_ENVIRONMENT}
+    PYTHONPATH=${prefix}/${PACKAGE_DIR} ${PYTHON} -c
     "import gridpoly; print(gridpoly.__file__); print(gridpoly.build(17, 500, 4096, 4096).vertices.shape)"
     WORKING_DIRECTORY ${WORK_DIR} RESULT_VARIABLE status OUTPUT_VARIABLE output)
 if(NOT status EQUAL 0)
