@@ -84,7 +84,8 @@ struct BuildRequest {
 
 // The vertex count that the command uses without -n when it starts at clock
 // second seed: the first generator value after seeding, mod 97, plus 3; from
-// 3 to 99.
+// 3 to 99. It steps the calling thread's generator, which every build seeds
+// afresh, so no build sees it.
 [[nodiscard]] int32_t default_nedges(uint32_t seed);
 
 // The outcome's name: "complete", "nonconvergence", "on_one_line",
@@ -166,7 +167,9 @@ void write_geojson_collection(const std::vector<Polygon>& polygons, std::FILE* o
 // One SVG document: the grid as the view box with row 0 at the top, as in the
 // picture; the inside filled, the outline, a dot on each vertex and, after a
 // nonconvergence, the leftover points in a second colour; the seed and the
-// options in its title.
+// options in its title. Shown 1024 pixels on the grid's longer side; line
+// widths and dots follow the grid and the spacing of the points, so that a
+// large grid with many vertices still reads when zoomed in.
 void write_svg(const Polygon& polygon, std::FILE* out);
 [[nodiscard]] std::string svg_text(const Polygon& polygon);
 
