@@ -111,6 +111,20 @@ PYBIND11_MODULE(_gridpoly, m) {
             },
             "the command's -a output: one \"x,y\\n\" line per vertex")
         .def(
+            "to_wkt", [](const Polygon& p) { return wkt_text(p); },
+            "well-known text: \"POLYGON ((x y, ..., x0 y0))\\n\", the ring closed, or "
+            "\"POLYGON EMPTY\\n\"")
+        .def(
+            "to_geojson",
+            [](const Polygon& p) {
+                return py::module_::import("json").attr("loads")(geojson_text(p));
+            },
+            "an RFC 7946 Feature as a dict: the ring (closed) as the geometry, or None when "
+            "there are no vertices; seed, nedges, xmax, ymax, outcome and leftover as properties")
+        .def(
+            "to_svg", [](const Polygon& p) { return svg_text(p); },
+            "an SVG document of the polygon, row 0 at the top as in the picture")
+        .def(
             "to_tiff",
             [](const Polygon& p) {
                 int32_t status = 0;

@@ -2,6 +2,7 @@
 
 import gc
 import sys
+import xml.etree.ElementTree as ET
 
 import numpy as np
 import pytest
@@ -94,8 +95,34 @@ def test_largest_grid_builds():
     assert ((p.vertices >= 0) & (p.vertices < [32768, 32767])).all()
 
 
+def test_text_formats_carry_the_vertices_and_the_request():
+    partial = gridpoly.build(1_100_000_020, 30, 6, 6)
+    line = next(p for p in gridpoly.build_batch(500, 100, 3, 2, 40) if len(p) == 0)
+    for p in (gridpoly.build(42, 5, 10, 10), partial, line):
+        ring = p.vertices.tolist() + p.vertices.tolist()[:1]
+        if len(p):
+            assert p.to_wkt() == "POLYGON ((" + ", ".join(f"{x} {y}" for x, y in ring) + "))\n"
+        else:
+            assert p.to_wkt() == "POLYGON EMPTY\n"
+
+        feature = p.to_geojson()
+        assert feature["type"] == "Feature"
+        if len(p):
+            assert feature["geometry"] == {"type": "Polygon", "coordinates": [ring]}
+        else:
+            assert feature["geometry"] is None
+        assert feature["properties"] == {
+            "seed": p.seed, "nedges": p.nedges, "xmax": p.xmax, "ymax": p.ymax,
+            "outcome": p.outcome.name.lower(), "leftover": p.leftover.tolist()}
+
+        svg = ET.fromstring(p.to_svg())
+        assert svg.tag == "{http://www.w3.org/2000/svg}svg"
+        assert f"seed {p.seed}" in svg.findtext("{http://www.w3.org/2000/svg}title")
+
+
 def test_every_polygon_of_a_batch_is_valid_in_shapely():
     shapely_geometry = pytest.importorskip("shapely.geometry")
+    shapely_wkt = pytest.importorskip("shapely.wkt")
     polygons = gridpoly.build_batch(0, 300, 60, 128, 96) + gridpoly.build_batch(7, 100, 30, 6, 6)
     assert any(p.outcome == Outcome.NONCONVERGENCE for p in polygons)
     for p in polygons:
@@ -104,6 +131,7 @@ def test_every_polygon_of_a_batch_is_valid_in_shapely():
         assert shape.exterior.is_ccw, p  # with y up, as the vertex list runs
         assert shape.area * 2 == doubled_area(p.vertices), p
         assert list(shape.exterior.coords)[:-1] == [tuple(v) for v in p.vertices.tolist()], p
+        assert shapely_wkt.loads(p.to_wkt()).equals_exact(shape, 0), p
         for x, y in p.leftover.tolist():
             assert shape.contains(shapely_geometry.Point(x, y)), p  # leftover lies strictly inside
 
