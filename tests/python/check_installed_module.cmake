@@ -1,5 +1,5 @@
-# Installs the Python package of a build tree into a fresh prefix and imports
-# it from there with only that prefix on the module path.
+# Installs a build tree with its Python package into a fresh prefix and
+# imports the package from there with only that prefix on the module path.
 #
 # cmake -D BUILD_DIR=... -D WORK_DIR=... -D PYTHON=... -D PACKAGE_DIR=...
 #       [-D PYTHON_ENVIRONMENT=VAR=value;...] -P check_installed_module.cmake
@@ -9,9 +9,9 @@
 file(REMOVE_RECURSE ${WORK_DIR})
 set(prefix ${WORK_DIR}/prefix)
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix}
-    --component python RESULT_VARIABLE status)
+    RESULT_VARIABLE status OUTPUT_QUIET)
 if(NOT status EQUAL 0)
-    message(FATAL_ERROR "cmake --install --component python failed (${status})")
+    message(FATAL_ERROR "cmake --install failed (${status})")
 endif()
 
 execute_process(COMMAND ${CMAKE_COMMAND} -E env ${PYTHON_ENVIRONMENT}
