@@ -20,8 +20,8 @@ namespace py = pybind11;
 namespace gridpoly {
 namespace {
 
-// The bytes one of the library's stream writers produces, or an empty string
-// when the stream cannot be opened.
+// The bytes that one of the library's stream writers produces, gathered in
+// memory.
 template <typename Writer>
 py::bytes written_bytes(Writer write) {
     char* buffer = nullptr;
@@ -102,7 +102,12 @@ PYBIND11_MODULE(_gridpoly, m) {
         .def_readonly("xmax", &Polygon::xmax)
         .def_readonly("ymax", &Polygon::ymax)
         .def("__len__", [](const Polygon& p) { return p.vertices.size(); })
-        .def("__eq__", [](const Polygon& a, const Polygon& b) { return same(a, b); })
+        .def("__eq__",
+             [](const Polygon& a, py::object b) -> py::object {
+                 if (!py::isinstance<Polygon>(b))
+                     return py::reinterpret_borrow<py::object>(Py_NotImplemented);
+                 return py::bool_(same(a, b.cast<const Polygon&>()));
+             })
         .def(
             "to_vertex_list",
             [](const Polygon& p) {

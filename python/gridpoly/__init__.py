@@ -22,6 +22,9 @@ from gridpoly._gridpoly import (Outcome, Polygon, _build, _build_batch, _default
 
 __all__ = ["Outcome", "Polygon", "build", "build_batch", "default_nedges", "range_message"]
 
+# Shown in messages as gridpoly.Polygon, where users find them.
+Outcome.__module__ = Polygon.__module__ = __name__
+
 _UINT32_LIMIT = 1 << 32
 _INT32_MIN = -(1 << 31)
 _INT32_MAX = (1 << 31) - 1

@@ -55,6 +55,7 @@ def test_fields_record_the_request_and_defaults_follow_the_command():
         assert default == gridpoly.build(seed, default.nedges, 256, 256)
     assert gridpoly.build(3, 10, 50) == gridpoly.build(3, 10, 50, 50)
     assert gridpoly.build(3, 10, 50) != gridpoly.build(4, 10, 50)
+    assert gridpoly.build(3, 10, 50) != "a polygon"
     assert "seed=3 nedges=10 grid=50x50" in repr(gridpoly.build(3, 10, 50))
 
 
