@@ -27,18 +27,22 @@ _SEED_TRIES = 8
 
 
 def _grid(grid):
-    if isinstance(grid, int):
-        return grid, grid
+    try:
+        size = operator.index(grid)
+        return size, size
+    except TypeError:
+        pass
     try:
         xmax, ymax = grid
     except (TypeError, ValueError):
-        raise InvalidArgument(f"grid={grid!r} is neither a size nor an (xmax, ymax) pair")
+        raise InvalidArgument(f"grid={grid!r} is neither a size nor an (xmax, ymax) pair") from None
     return operator.index(xmax), operator.index(ymax)
 
 
-def polygons(min_vertices=3, max_vertices=100, grid=(256, 256), complete_only=True):
+def polygons(min_vertices=3, max_vertices=None, grid=(256, 256), complete_only=True):
     """A strategy for gridpoly.Polygon objects on the grid (xmax, ymax) (or
-    grid x grid for an int), with min_vertices to max_vertices vertices asked for.
+    grid x grid for an int), with min_vertices to max_vertices vertices asked for;
+    max_vertices defaults to 100 or the grid's cell count, whichever is smaller.
 
     complete_only=True yields complete polygons only, every drawn point a
     vertex: a seed whose build ends early is replaced by the next few seeds
@@ -47,12 +51,17 @@ def polygons(min_vertices=3, max_vertices=100, grid=(256, 256), complete_only=Tr
     polygons after a nonconvergence included.
     """
     xmax, ymax = _grid(grid)
+    message = gridpoly.range_message(3, xmax, ymax)  # every grid in range has room for 3
+    if message:
+        raise InvalidArgument(message)
     min_vertices = operator.index(min_vertices)
+    if max_vertices is None:
+        max_vertices = max(min_vertices, min(100, xmax * ymax))
     max_vertices = operator.index(max_vertices)
-    for nedges in (min_vertices, max_vertices):
+    for name, nedges in (("min_vertices", min_vertices), ("max_vertices", max_vertices)):
         message = gridpoly.range_message(nedges, xmax, ymax)
         if message:
-            raise InvalidArgument(message)
+            raise InvalidArgument(f"{name}: {message}")
     if min_vertices > max_vertices:
         raise InvalidArgument(
             f"min_vertices is {min_vertices}, must be at most max_vertices {max_vertices}")

@@ -48,6 +48,11 @@ def test_partial_polygons_are_drawn_only_when_asked(outcome):
         find(polygons(max_vertices=36, grid=6), ended_so)
 
 
+def test_small_grids_bound_the_default_vertex_count():
+    found = find(polygons(grid=(5, 4)), lambda p: len(p) >= 20)
+    assert (found.xmax, found.ymax, found.nedges) == (5, 4, 20)
+
+
 def test_shrinks_toward_few_vertices_and_low_seeds():
     found = find(polygons(max_vertices=60), lambda p: len(p) >= 10)
     assert found.nedges == 10
@@ -58,9 +63,10 @@ def test_shrinks_toward_few_vertices_and_low_seeds():
 @pytest.mark.parametrize(
     "kwargs, fragment",
     [
-        ({"min_vertices": 2}, gridpoly.range_message(2, 256, 256)),
-        ({"max_vertices": 26, "grid": 5}, gridpoly.range_message(26, 5, 5)),
+        ({"min_vertices": 2}, "min_vertices: " + gridpoly.range_message(2, 256, 256)),
+        ({"max_vertices": 26, "grid": 5}, "max_vertices: " + gridpoly.range_message(26, 5, 5)),
         ({"grid": (1, 50)}, gridpoly.range_message(3, 1, 50)),
+        ({"grid": 1 << 15}, gridpoly.range_message(3, 1 << 15, 1 << 15)),
         ({"min_vertices": 10, "max_vertices": 9}, "min_vertices is 10"),
         ({"grid": (3, 4, 5)}, "grid="),
     ],
