@@ -105,6 +105,8 @@ def test_text_formats_carry_the_vertices_and_the_request():
             assert p.to_wkt() == "POLYGON ((" + ", ".join(f"{x} {y}" for x, y in ring) + "))\n"
         else:
             assert p.to_wkt() == "POLYGON EMPTY\n"
+            with pytest.raises(ValueError):
+                p.to_tiff()  # nothing to draw, as the command draws nothing then
 
         feature = p.to_geojson()
         assert feature["type"] == "Feature"
