@@ -1,8 +1,11 @@
 // Throughput of write_tiff against a plain fwrite of the same number of bytes
 // from memory, both into a FILE* on /dev/null, so that the numbers show what
-// the pixel expansion and the stream calls cost on top of the bytes alone.
+// the pixel expansion and the stream calls cost on top of the bytes alone;
+// and the same into a file, against a loop of write calls that hands the
+// kernel all the bytes at once.
 
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -92,6 +95,62 @@ void BM_BufferedWrite(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(bytes.size()));
 }
 
+// Empties the scratch file before an iteration, so that every write lands at
+// offset 0 of an empty file.
+void empty_file(std::FILE* f) {
+    std::rewind(f);
+    if (ftruncate(fileno(f), 0) != 0) std::perror("ftruncate");
+}
+
+void BM_WriteTiffToFile(benchmark::State& state) {
+    const auto side = static_cast<int32_t>(state.range(0));
+    const std::vector<uint8_t> raster = sample_raster(side);
+    std::FILE* out = std::tmpfile();
+    if (out == nullptr) {
+        state.SkipWithError("cannot open a scratch file");
+        return;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        empty_file(out);
+        state.ResumeTiming();
+        gridpoly::write_tiff(raster.data(), side, side, out);
+        std::fflush(out);
+    }
+    std::fclose(out);
+    state.SetBytesProcessed(state.iterations() *
+                            static_cast<int64_t>(gridpoly::tiff_file_size(side, side)));
+}
+
+// The TIFF file's number of bytes, already in memory, through write(2) on
+// the same kind of file: one call, repeated only if the kernel takes less.
+void BM_WriteLoopToFile(benchmark::State& state) {
+    const auto side = static_cast<int32_t>(state.range(0));
+    const std::vector<uint8_t> bytes(gridpoly::tiff_file_size(side, side), 0x7F);
+    std::FILE* out = std::tmpfile();
+    if (out == nullptr) {
+        state.SkipWithError("cannot open a scratch file");
+        return;
+    }
+    const int fd = fileno(out);
+    for (auto _ : state) {
+        state.PauseTiming();
+        empty_file(out);
+        state.ResumeTiming();
+        size_t done = 0;
+        while (done < bytes.size()) {
+            const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+            if (n <= 0) {
+                state.SkipWithError("write failed");
+                break;
+            }
+            done += static_cast<size_t>(n);
+        }
+    }
+    std::fclose(out);
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(bytes.size()));
+}
+
 }  // namespace
 
 BENCHMARK(BM_WriteTiff)->Arg(256)->Arg(1024)->Arg(4096)->Arg(16384)->Unit(benchmark::kMillisecond);
@@ -102,3 +161,5 @@ BENCHMARK(BM_BufferedWrite)
     ->Arg(4096)
     ->Arg(16384)
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteTiffToFile)->Arg(1024)->Arg(8192)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteLoopToFile)->Arg(1024)->Arg(8192)->Unit(benchmark::kMillisecond);

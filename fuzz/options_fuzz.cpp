@@ -77,14 +77,26 @@ void check_usage_report(const std::string& err, const std::vector<std::string>& 
     const std::string illegal = "gridpoly: illegal option -- ";
     const std::string missing = "gridpoly: option requires an argument -- ";
     const std::string range = "gridpoly: value out of range for -";
+    const std::string legal = "ansrcjkfhV";
     if (starts_with(head, illegal)) {
         require(head.size() == illegal.size() + 2, "illegal option report of one letter");
         const char letter = head[illegal.size()];
-        require(letter != 'a' && letter != 'n' && letter != 's', "a legal letter reported");
+        require(legal.find(letter) == std::string::npos, "a legal letter reported");
         return;
     }
     if (starts_with(head, missing)) {
-        require(head == missing + "n\n" || head == missing + "s\n", "missing value of -n or -s");
+        require(head.size() == missing.size() + 2 &&
+                    std::string("nsrcjkf").find(head[missing.size()]) != std::string::npos,
+                "missing value of a letter that takes one");
+        return;
+    }
+    // A strictly read value: "-L takes ..., not 'TEXT'".
+    if (head.size() > 13 && head.compare(0, 11, "gridpoly: -") == 0 &&
+        std::string("rcjkf").find(head[11]) != std::string::npos &&
+        head.compare(12, 7, " takes ") == 0) {
+        require(head.find(", not '") != std::string::npos &&
+                    head.compare(head.size() - 2, 2, "'\n") == 0,
+                "a bad value report quotes the text");
         return;
     }
     require(starts_with(head, range), "usage error of no known kind");
@@ -134,6 +146,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string parse_err = capture_close(err);
     require(parsed == 0 || parsed == -1, "parse_options returns 0 or -1");
     require(options.ascii_output == 0 || options.ascii_output == 1, "ascii_output is a flag");
+
+    // The letters for test suites change what a run does beyond the parser's
+    // record (another seed, batches, formats, help): such runs must only end
+    // in order. Small batches only: each thread a batch starts costs time.
+    const bool suite_letters = options.help != 0 || options.version != 0 ||
+                               options.seed_given != 0 || options.count != 0 ||
+                               options.threads != 0 || options.tries != 0 ||
+                               options.format_given != 0;
+    if (parsed == 0 && suite_letters) {
+        if (options.nedges > 40 || options.count > 4 || options.tries > 2 ||
+            (options.format == Format::TIFF && int64_t{options.xmax} * options.ymax > 4096)) {
+            return 0;
+        }
+        const RunOutput run = run_captured(args, seed);
+        require(run.status == 0 || run.status == 1 || run.status == 2, "a run ends with 0, 1 or 2");
+        require(run.status != 2 || run.out.empty(),
+                "nothing on standard output after a usage error");
+        return 0;
+    }
 
     std::string expected_err;
     if (parsed != 0) {

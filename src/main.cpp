@@ -1,3 +1,5 @@
+#include <unistd.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
@@ -5,7 +7,7 @@
 #include "cli/driver.h"
 
 int main(int argc, char** argv) {
-    // The clock second, modulo 2^32, decides the whole run.
+    // The clock second, modulo 2^32, decides the whole run unless -r is given.
     const auto seed = static_cast<uint32_t>(static_cast<uint64_t>(std::time(nullptr)));
-    return gridpoly::run_program(argc, argv, seed, stdout, stderr);
+    return gridpoly::run_program(argc, argv, seed, stdout, stderr, isatty(STDOUT_FILENO) == 1);
 }

@@ -1,7 +1,14 @@
 #include "cli/driver.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <new>
+#include <string>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #include "cli/messages.h"
 #include "cli/options.h"
@@ -12,6 +19,16 @@
 namespace gridpoly {
 
 namespace {
+
+// The largest vertex count that a run without -n draws.
+constexpr int32_t MAX_DEFAULT_NEDGES = 99;
+
+// A window of a batch holds at most this many polygons, and no more than
+// about WINDOW_VERTICES vertices; a batch holds two windows at once (one
+// written, the next one built), so its memory is bounded by these, not by -c.
+constexpr uint64_t MAX_WINDOW = 16384;
+constexpr uint64_t WINDOW_VERTICES = uint64_t{1} << 22;
+constexpr uint64_t FIRST_WINDOW_PER_THREAD = 64;
 
 // Checks the ranges the construction needs before anything is allocated and
 // writes the message for the first one broken.
@@ -46,11 +63,13 @@ int out_of_memory(const char* program, std::FILE* err) {
     return EXIT_FAILURE_AT_RUN;
 }
 
-// Flushes out and turns a lost write into a reported failure.
-int finish(int status, const char* program, std::FILE* out, std::FILE* err) {
+// Flushes out and turns a lost write into a reported failure; write_errno is
+// the error of a write that failed before, when one did.
+int finish(int status, const char* program, std::FILE* out, std::FILE* err, int write_errno = 0) {
     errno = 0;
     const bool failed = std::fflush(out) != 0 || std::ferror(out) != 0;
     if (!failed) return status;
+    if (errno == 0) errno = write_errno;
     std::fprintf(err, messages::WRITE_ERROR, program,
                  errno != 0 ? std::strerror(errno) : "output stream error");
     return EXIT_FAILURE_AT_RUN;
@@ -60,21 +79,42 @@ void print_vertex(const Point& vertex, std::FILE* out) {
     std::fprintf(out, "%d,%d\n", vertex.x, vertex.y);
 }
 
-}  // namespace
-
-void print_vertices(uint32_t count, const Point* polygon, std::FILE* out) {
-    for (uint32_t i = count; i > 0; --i) print_vertex(polygon[i - 1], out);
+// Writes polygon number index of the run in the run's format. Returns 0, or
+// -2 when a picture's raster cannot be allocated.
+int32_t write_polygon(const Polygon& polygon, const Options& options, size_t index,
+                      std::FILE* out) {
+    switch (options.format) {
+        case Format::LIST:
+            if (index != 0) std::fputc('\n', out);
+            write_vertex_list(polygon, out);
+            return 0;
+        case Format::WKT: {
+            // One write of the whole line: a batch's writing is its one
+            // serial part, and the text is built faster than it is streamed.
+            const std::string text = wkt_text(polygon);
+            std::fwrite(text.data(), 1, text.size(), out);
+            return 0;
+        }
+        case Format::GEOJSON:
+            // With -c the polygons are the items of one FeatureCollection.
+            if (options.count != 0) {
+                write_geojson_collection_item(polygon, index, out);
+            } else {
+                write_geojson(polygon, out);
+            }
+            return 0;
+        case Format::SVG:
+            write_svg(polygon, out);
+            return 0;
+        case Format::TIFF:
+            return write_image(polygon, out) == -2 ? -2 : 0;
+    }
+    return 0;
 }
 
-int run_program(int argc, char** argv, uint32_t seed, std::FILE* out, std::FILE* err) {
-    const char* program = argc > 0 && argv[0] != nullptr ? argv[0] : "gridpoly";
-    Options options{0, 0, 256, 256};
-    rng_seed(seed);
-    // The first value always goes to the default, also when -n is given.
-    options.nedges = rng_next() % 97 + 3;
-    if (parse_options(argc, argv, options, err) != 0) return EXIT_USAGE;
-    if (check_ranges(options, program, err) != 0) return EXIT_USAGE;
-
+// One run of one polygon, as the command has always made it.
+int run_single(const Options& options, uint32_t seed, const char* program, std::FILE* out,
+               std::FILE* err) {
     // The library's own entry point, so that a program embedding it gets
     // these very vertices and bytes from the same seed.
     const Polygon polygon = build_polygon(seed, options.nedges, options.xmax, options.ymax);
@@ -94,13 +134,243 @@ int run_program(int argc, char** argv, uint32_t seed, std::FILE* out, std::FILE*
         case Outcome::OUT_OF_MEMORY:
             return out_of_memory(program, err);
     }
-
-    if (options.ascii_output != 0) {
-        write_vertex_list(polygon, out);
-    } else if (write_image(polygon, out) != 0) {
-        return out_of_memory(program, err);
-    }
+    if (write_polygon(polygon, options, 0, out) != 0) return out_of_memory(program, err);
     return finish(status, program, out, err);
+}
+
+// What a batch needs to build one window of polygons.
+struct WindowRequest {
+    uint32_t first_seed;
+    uint32_t size;
+    uint32_t threads;
+    const Options* options;
+};
+
+// Builds polygons of the window from index next on, a run of seeds at a
+// time, until none is left. Without -n each seed has the vertex count a run
+// at that seed draws.
+void build_seeds(const WindowRequest& request, std::atomic<uint32_t>& next, Polygon* results) {
+    const Options& options = *request.options;
+    // Runs of several seeds keep the threads off each other's results, and
+    // still leave each a share of a window of a few large polygons.
+    const uint32_t take = std::clamp(request.size / (request.threads * 8), 1u, 64u);
+    for (;;) {
+        const uint32_t begin = next.fetch_add(take);
+        if (begin >= request.size) return;
+        const uint32_t end = std::min(request.size - begin, take) + begin;
+        for (uint32_t k = begin; k < end; ++k) {
+            const uint32_t seed = request.first_seed + k;  // modulo 2^32
+            const int32_t nedges =
+                options.nedges_given != 0 ? options.nedges : default_nedges(seed);
+            results[k] = build_polygon(BuildRequest{seed, nedges, {options.xmax, options.ymax}});
+        }
+    }
+}
+
+// The polygons of the seeds first_seed, first_seed + 1, ... of the request, in
+// seed order, built on up to request.threads threads (this one included);
+// empty when there is no memory for them. Not build_batch: it takes one
+// vertex count for all seeds, and hands seeds out 64 at a time, which leaves
+// a window of fewer large polygons on one thread.
+std::vector<Polygon> build_window(const WindowRequest& request) {
+    std::vector<Polygon> results;
+    try {
+        results.resize(request.size);
+    } catch (const std::bad_alloc&) {
+        return {};
+    }
+    std::atomic<uint32_t> next{0};
+    std::vector<std::thread> helpers;
+    try {
+        helpers.reserve(request.threads);
+        for (uint32_t t = 1; t < std::min(request.threads, request.size); ++t) {
+            helpers.emplace_back(build_seeds, std::cref(request), std::ref(next), results.data());
+        }
+    } catch (const std::system_error&) {
+        // Fewer helpers: the work is shared by those that run and this thread.
+    } catch (const std::bad_alloc&) {
+    }
+    build_seeds(request, next, results.data());
+    for (std::thread& helper : helpers) helper.join();
+    return results;
+}
+
+// How many polygons the next window builds, when needed more are to be
+// written: as many as are needed, with -k spare seeds for those that come out
+// partial (tried together on the threads), within the window's bounds. The
+// first windows are smaller, so that writing starts early; each later one
+// may be twice the one before (earlier is the size of the one before, 0 for
+// the first).
+uint32_t window_size(const Options& options, uint64_t needed, uint32_t threads, uint64_t earlier) {
+    uint64_t size = needed;
+    if (options.tries != 0) {
+        size = std::max(needed, std::min<uint64_t>(threads, needed * options.tries));
+    }
+    const auto nedges =
+        static_cast<uint64_t>(options.nedges_given != 0 ? options.nedges : MAX_DEFAULT_NEDGES);
+    uint64_t limit = std::clamp<uint64_t>(WINDOW_VERTICES / nedges, threads, MAX_WINDOW);
+    limit = std::min(limit,
+                     std::max<uint64_t>(earlier * 2, uint64_t{threads} * FIRST_WINDOW_PER_THREAD));
+    return static_cast<uint32_t>(std::min(size, limit));
+}
+
+// A batch in progress.
+struct BatchState {
+    uint32_t wanted;     // polygons to write: -c, or 1
+    uint32_t written;    // polygons written so far
+    uint32_t failures;   // with -k: seeds in a row that gave no complete polygon
+    uint32_t next_seed;  // the first seed not yet built
+    int status;          // the exit status so far
+    bool stopped;        // nothing more is to be built or written
+    int write_errno;     // the error of the write that failed, if one did
+};
+
+// Writes the polygons of window that the run takes, in seed order, with their
+// messages; sets state.stopped when the run is over: all written, the tries
+// of -k used up, no memory, or a write error.
+void write_window(const std::vector<Polygon>& window, const Options& options, const char* program,
+                  BatchState& state, std::FILE* out, std::FILE* err) {
+    for (const Polygon& polygon : window) {
+        if (polygon.outcome == Outcome::OUT_OF_MEMORY) {
+            state.status = out_of_memory(program, err);
+            state.stopped = true;
+            return;
+        }
+        if (options.tries != 0 && polygon.outcome != Outcome::COMPLETE) {
+            if (++state.failures < options.tries) continue;
+            std::fprintf(err, messages::NO_COMPLETE_POLYGON, program, options.tries,
+                         polygon.seed - (options.tries - 1), polygon.seed);
+            state.status = EXIT_FAILURE_AT_RUN;
+            state.stopped = true;
+            return;
+        }
+        if (polygon.outcome == Outcome::NONCONVERGENCE) {
+            std::fprintf(err, messages::NONCONVERGENCE_AT_SEED, program, polygon.seed,
+                         static_cast<uint32_t>(polygon.vertices.size()), polygon.nedges);
+            state.status = EXIT_FAILURE_AT_RUN;
+        } else if (polygon.outcome == Outcome::ON_ONE_LINE) {
+            // Written as an empty polygon, so that the k-th one written is
+            // still the one of seed S + k.
+            std::fprintf(err, messages::ON_ONE_LINE_AT_SEED, program, polygon.seed, polygon.nedges);
+            state.status = EXIT_FAILURE_AT_RUN;
+        }
+        if (options.tries != 0) std::fprintf(err, messages::SEED_WRITTEN, polygon.seed);
+        if (write_polygon(polygon, options, state.written, out) != 0) {
+            state.status = out_of_memory(program, err);
+            state.stopped = true;
+            return;
+        }
+        state.failures = 0;
+        if (std::ferror(out) != 0) {
+            state.write_errno = errno;
+            state.stopped = true;
+            return;
+        }
+        if (++state.written == state.wanted) {
+            state.stopped = true;
+            return;
+        }
+    }
+}
+
+// How many polygons of window will be written, at most.
+uint64_t polygons_taken(const std::vector<Polygon>& window, const Options& options) {
+    if (options.tries == 0) return window.size();
+    return static_cast<uint64_t>(std::count_if(window.begin(), window.end(), [](const Polygon& p) {
+        return p.outcome == Outcome::COMPLETE;
+    }));
+}
+
+// Several polygons (-c), or polygons that must come out complete (-k): built
+// window by window on threads, the next window while the last one is written.
+int run_batch(const Options& options, uint32_t first_seed, const char* program, std::FILE* out,
+              std::FILE* err) {
+    uint32_t threads = options.threads != 0 ? options.threads : std::thread::hardware_concurrency();
+    threads = std::max(threads, 1u);
+    BatchState state{
+        options.count != 0 ? options.count : 1, 0, 0, first_seed, EXIT_COMPLETE, false, 0};
+    const bool collection = options.format == Format::GEOJSON && options.count != 0;
+    if (collection) write_geojson_collection_begin(out);
+
+    WindowRequest request{state.next_seed, window_size(options, state.wanted, threads, 0), threads,
+                          &options};
+    std::vector<Polygon> current = build_window(request);
+    state.next_seed += request.size;
+    while (!state.stopped) {
+        if (current.empty()) {
+            state.status = out_of_memory(program, err);
+            break;
+        }
+        const uint64_t needed_after = state.wanted - state.written;
+        const uint64_t taken = polygons_taken(current, options);
+        std::vector<Polygon> upcoming;
+        std::thread builder;
+        if (taken < needed_after) {
+            request = {state.next_seed,
+                       window_size(options, needed_after - taken, threads, request.size), threads,
+                       &options};
+            state.next_seed += request.size;
+            try {
+                builder = std::thread([&upcoming, &request] { upcoming = build_window(request); });
+            } catch (const std::system_error&) {
+                upcoming = build_window(request);  // no thread to spare: built here, in turn
+            }
+        }
+        write_window(current, options, program, state, out, err);
+        if (builder.joinable()) builder.join();
+        current = std::move(upcoming);
+    }
+    // A lost write shows in the final flush; the rest is kept readable.
+    if (collection && std::ferror(out) == 0) write_geojson_collection_end(out);
+    return finish(state.status, program, out, err, state.write_errno);
+}
+
+}  // namespace
+
+void print_vertices(uint32_t count, const Point* polygon, std::FILE* out) {
+    for (uint32_t i = count; i > 0; --i) print_vertex(polygon[i - 1], out);
+}
+
+int run_program(int argc, char** argv, uint32_t seed, std::FILE* out, std::FILE* err,
+                bool out_is_terminal) {
+    const char* program = argc > 0 && argv[0] != nullptr ? argv[0] : "gridpoly";
+    Options options{0, 0, 256, 256};
+    rng_seed(seed);
+    // The first value always goes to the default, also when -n is given.
+    options.nedges = rng_next() % 97 + 3;
+    if (parse_options(argc, argv, options, err) != 0) return EXIT_USAGE;
+    if (options.help != 0) {
+        std::fprintf(out, messages::HELP_USAGE, program, program);
+        std::fputs(messages::HELP_BODY, out);
+        return finish(EXIT_COMPLETE, program, out, err);
+    }
+    if (options.version != 0) {
+        std::fprintf(out, messages::VERSION, "gridpoly", GRIDPOLY_VERSION);
+        return finish(EXIT_COMPLETE, program, out, err);
+    }
+    if (options.seed_given != 0) {
+        seed = options.seed;
+        if (options.nedges_given == 0) options.nedges = default_nedges(seed);
+    }
+    // Without -n every seed tried draws its own count: each must fit.
+    const bool several_seeds = options.count > 1 || options.tries != 0;
+    Options checked = options;
+    if (several_seeds && options.nedges_given == 0) checked.nedges = MAX_DEFAULT_NEDGES;
+    if (check_ranges(checked, program, err) != 0) return EXIT_USAGE;
+
+    const bool picture = options.format == Format::TIFF || options.format == Format::SVG;
+    if (picture && options.count > 1) {
+        std::fprintf(err, messages::PICTURE_BATCH, program, options.count,
+                     options.format == Format::TIFF ? "tiff" : "svg");
+        return EXIT_USAGE;
+    }
+    if (options.format == Format::TIFF && options.format_given == 0 && out_is_terminal) {
+        std::fprintf(err, messages::PICTURE_TO_TERMINAL, program);
+        return EXIT_USAGE;
+    }
+    if (options.count == 0 && options.tries == 0)
+        return run_single(options, seed, program, out, err);
+    return run_batch(options, seed, program, out, err);
 }
 
 }  // namespace gridpoly

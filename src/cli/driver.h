@@ -8,17 +8,21 @@
 namespace gridpoly {
 
 // Exit statuses of a run.
-constexpr int EXIT_COMPLETE = 0;  // a complete polygon was written
+constexpr int EXIT_COMPLETE = 0;        // a complete polygon was written
 constexpr int EXIT_FAILURE_AT_RUN = 1;  // nonconvergence, one line, write error, no memory
-constexpr int EXIT_USAGE = 2;  // an illegal option, a missing value, a value out of range
+constexpr int EXIT_USAGE = 2;           // an illegal option, a missing value, a value out of range
 
 // Writes polygon[count-1] down to polygon[0] to out, one "x,y\n" line each.
 void print_vertices(uint32_t count, const Point* polygon, std::FILE* out);
 
 // One whole program run: argv[0..argc-1] as main receives them, seed the clock
-// reading that the random source starts from. Writes the vertex list or the
-// TIFF image to out and the messages to err, flushes out and returns the exit
-// status. Nothing goes to out after a usage error.
-int run_program(int argc, char** argv, uint32_t seed, std::FILE* out, std::FILE* err);
+// reading that the random source starts from unless -r names another;
+// out_is_terminal tells whether out is a terminal, which is refused a TIFF
+// picture that was not asked for with -f tiff. Writes the polygons to out and
+// the messages to err, flushes out and returns the exit status. Nothing goes
+// to out after a usage error. A batch (-c, or -k) runs on threads of its own,
+// all ended when this returns.
+int run_program(int argc, char** argv, uint32_t seed, std::FILE* out, std::FILE* err,
+                bool out_is_terminal = false);
 
 }  // namespace gridpoly

@@ -1,11 +1,13 @@
 #pragma once
 
-// Every text the program writes to standard error.
+// Every text the program writes besides its product: the messages on
+// standard error, and the help and version texts.
 namespace gridpoly::messages {
 
 constexpr const char* ILLEGAL_OPTION = "%s: illegal option -- %c\n";
 constexpr const char* MISSING_VALUE = "%s: option requires an argument -- %c\n";
 constexpr const char* OUT_OF_RANGE = "%s: value out of range for -%c: %s\n";
+constexpr const char* BAD_VALUE = "%s: -%c takes %s, not '%s'\n";
 constexpr const char* USAGE = "Usage: %s [-n nedges] [-a | -s xmax [ymax]]\n";
 constexpr const char* WEB_ADDRESS = "(%s)";  // no line end after it
 
@@ -18,9 +20,71 @@ constexpr const char* TOO_MANY_EDGES =
     "%s: nedges is %d, must be at most the %lld cells of the %d x %d grid"
     " (without -n it is drawn from 3 to 99)\n";
 
+constexpr const char* PICTURE_BATCH =
+    "%s: -c %u asks for several polygons, but -f %s writes one picture; -f list, wkt and "
+    "geojson take batches\n";
+constexpr const char* PICTURE_TO_TERMINAL =
+    "%s: not writing a TIFF picture to a terminal: redirect standard output to a file, or use "
+    "-a for the vertex list (-f tiff writes the picture anyway)\n";
+
 constexpr const char* NONCONVERGENCE = "Nonconvergence\n";
+// In a batch: one line per partial polygon, since there are several.
+constexpr const char* NONCONVERGENCE_AT_SEED =
+    "%s: nonconvergence at seed %u: %u of %d points are vertices\n";
+constexpr const char* ON_ONE_LINE_AT_SEED =
+    "%s: at seed %u all %d points lie on one line; no polygon can be built\n";
+// With -k: the seed of each polygon written, so that it can be built again.
+constexpr const char* SEED_WRITTEN = "seed %u\n";
+constexpr const char* NO_COMPLETE_POLYGON =
+    "%s: no complete polygon in %u tries (seeds %u to %u); more tries (-k) or fewer vertices "
+    "(-n) may help\n";
 constexpr const char* ON_ONE_LINE = "%s: all %d points lie on one line; no polygon can be built\n";
 constexpr const char* OUT_OF_MEMORY = "%s: out of memory\n";
 constexpr const char* WRITE_ERROR = "%s: write error: %s\n";
+
+// -V, with the program name and the version.
+constexpr const char* VERSION = "%s %s\n";
+
+// -h, with the program name in the two usage lines.
+constexpr const char* HELP_USAGE =
+    "Usage: %s [-n nedges] [-a | -s xmax [ymax]] [-f format] [-r seed] [-c count]\n"
+    "                [-j threads] [-k tries]\n"
+    "       %s -h | -V\n";
+constexpr const char* HELP_BODY =
+    "Writes random simple polygons on an integer grid to standard output.\n"
+    "\n"
+    "  -n nedges       vertices, 3 to xmax x ymax; without -n drawn from 3 to 99 by the seed\n"
+    "                  gridpoly -a -n 20\n"
+    "  -s xmax [ymax]  grid of xmax columns by ymax rows (default 256 by 256; ymax defaults\n"
+    "                  to xmax); both at least 2, fewer than 2^30 cells\n"
+    "                  gridpoly -a -n 500 -s 4096 2048\n"
+    "  -a              the vertex list, the same as -f list\n"
+    "                  gridpoly -a > polygon.txt\n"
+    "  -f format       list, tiff (the default), wkt, geojson or svg; the last of -a and -f\n"
+    "                  wins\n"
+    "                  gridpoly -f svg -n 100 > polygon.svg\n"
+    "  -r seed         the seed, 0 to 4294967295, instead of the clock second: the same\n"
+    "                  seed and options give the same bytes\n"
+    "                  gridpoly -a -r 42\n"
+    "  -c count        count polygons, of the seeds seed, seed + 1, ...; list, wkt and\n"
+    "                  geojson only\n"
+    "                  gridpoly -f wkt -c 1000 -n 30 -r 1 > polygons.wkt\n"
+    "  -j threads      threads that build a batch (default: one per core); the output does\n"
+    "                  not depend on it\n"
+    "                  gridpoly -f wkt -c 1000 -j 2\n"
+    "  -k tries        complete polygons only: up to tries seeds for each, in order; the seed\n"
+    "                  of each polygon written goes to standard error as \"seed S\"\n"
+    "                  gridpoly -a -n 2000 -s 4096 -k 10\n"
+    "  -h              this help\n"
+    "  -V              the name and version\n"
+    "\n"
+    "Formats: list, one \"x,y\" line per vertex, a blank line between polygons; tiff, an\n"
+    "RGB picture of the grid, never to a terminal unless asked for with -f tiff; wkt, one\n"
+    "POLYGON per line; geojson, a Feature, or with -c one FeatureCollection; svg, a picture\n"
+    "as text. Vertices run counter-clockwise with y up; x is the column, y the row.\n"
+    "\n"
+    "Exit status: 0 complete polygons written; 1 a failure at run time (nonconvergence:\n"
+    "a partial polygon was written; all points on one line; no complete polygon in the\n"
+    "tries of -k; a write error; out of memory); 2 a usage error, nothing written.\n";
 
 }  // namespace gridpoly::messages

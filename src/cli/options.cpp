@@ -1,5 +1,7 @@
 #include "cli/options.h"
 
+#include <cstring>
+
 #include "cli/messages.h"
 
 #ifndef GRIDPOLY_WEB_ADDRESS
@@ -31,7 +33,91 @@ int32_t range_error(const char* program, char letter, const char* text, std::FIL
     return -1;
 }
 
+// Letters added for test suites whose value is read strictly, with what each
+// takes as the usage error words it.
+struct StrictOption {
+    char letter;
+    uint32_t low;
+    uint32_t high;
+    const char* takes;
+};
+
+constexpr StrictOption STRICT_OPTIONS[] = {
+    {'r', 0, 4294967295u, "a seed from 0 to 4294967295"},
+    {'c', 1, 4294967295u, "a count from 1 to 4294967295"},
+    {'j', 1, MAX_THREADS, "a thread count from 1 to 1024"},
+    {'k', 1, 4294967295u, "a number of tries from 1 to 4294967295"},
+};
+
+struct FormatName {
+    const char* name;
+    Format format;
+};
+
+constexpr FormatName FORMAT_NAMES[] = {
+    {"list", Format::LIST},       {"tiff", Format::TIFF}, {"wkt", Format::WKT},
+    {"geojson", Format::GEOJSON}, {"svg", Format::SVG},
+};
+
+int32_t bad_value(const char* program, char letter, const char* takes, const char* text,
+                  std::FILE* err) {
+    std::fprintf(err, messages::BAD_VALUE, program, letter, takes, text);
+    write_usage(program, err);
+    return -1;
+}
+
+// Stores the strictly read value of letter, whose text is given.
+int32_t take_strict_value(char letter, const char* text, const char* program, Options& options,
+                          std::FILE* err) {
+    if (letter == 'f') {
+        for (const FormatName& entry : FORMAT_NAMES) {
+            if (std::strcmp(text, entry.name) != 0) continue;
+            options.format = entry.format;
+            options.format_given = 1;
+            options.ascii_output = entry.format == Format::LIST ? 1 : 0;
+            return 0;
+        }
+        return bad_value(program, letter, "list, tiff, wkt, geojson or svg", text, err);
+    }
+    for (const StrictOption& option : STRICT_OPTIONS) {
+        if (option.letter != letter) continue;
+        uint32_t value = 0;
+        if (read_strict_number(text, option.low, option.high, value) != 0) {
+            return bad_value(program, letter, option.takes, text, err);
+        }
+        if (letter == 'r') {
+            options.seed = value;
+            options.seed_given = 1;
+        } else if (letter == 'c') {
+            options.count = value;
+        } else if (letter == 'j') {
+            options.threads = value;
+        } else {
+            options.tries = value;
+        }
+        return 0;
+    }
+    return -1;  // not reached: only the letters above come here
+}
+
+bool takes_strict_value(char letter) {
+    return letter == 'r' || letter == 'c' || letter == 'j' || letter == 'k' || letter == 'f';
+}
+
 }  // namespace
+
+int32_t read_strict_number(const char* text, uint32_t low, uint32_t high, uint32_t& value) {
+    if (*text == '\0') return -1;
+    uint64_t number = 0;
+    for (; *text != '\0'; ++text) {
+        if (*text < '0' || *text > '9') return -1;
+        number = number * 10 + static_cast<uint64_t>(*text - '0');
+        if (number > high) return -1;  // also keeps long digit strings from overflowing
+    }
+    if (number < low) return -1;
+    value = static_cast<uint32_t>(number);
+    return 0;
+}
 
 int32_t read_number(const char* text, int32_t& value) {
     while (is_space(*text)) ++text;
@@ -56,7 +142,25 @@ int32_t parse_options(int32_t argc, char** argv, Options& options, std::FILE* er
         for (const char* letter = group + 1; *letter != '\0'; ++letter) {
             if (*letter == 'a') {
                 options.ascii_output = 1;
+                options.format = Format::LIST;
                 continue;
+            }
+            if (*letter == 'h' || *letter == 'V') {
+                (*letter == 'h' ? options.help : options.version) = 1;
+                continue;
+            }
+            if (takes_strict_value(*letter)) {
+                // The value is the rest of the group, or else the next
+                // argument; an attached 0 is a value like any other.
+                const char* text = letter + 1;
+                if (*text == '\0') {
+                    if (next >= argc) {
+                        return usage_error(messages::MISSING_VALUE, program, *letter, err);
+                    }
+                    text = argv[next++];
+                }
+                if (take_strict_value(*letter, text, program, options, err) != 0) return -1;
+                break;
             }
             if (*letter != 'n' && *letter != 's') {
                 return usage_error(messages::ILLEGAL_OPTION, program, *letter, err);
@@ -77,6 +181,7 @@ int32_t parse_options(int32_t argc, char** argv, Options& options, std::FILE* er
             }
             if (*letter == 'n') {
                 options.nedges = value;
+                options.nedges_given = 1;
                 break;
             }
             options.xmax = value;

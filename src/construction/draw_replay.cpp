@@ -13,15 +13,15 @@ namespace {
 
 constexpr uint32_t NO_HIT = 0xFFFFFFFFu;
 
-DrawForm best_draw_form() {
+PointDrawForm best_draw_form() {
 #if defined(__SSE2__)
-    return DrawForm::SSE2;
+    return PointDrawForm::SSE2;
 #else
-    return DrawForm::SCALAR;
+    return PointDrawForm::SCALAR;
 #endif
 }
 
-thread_local DrawForm chosen_form = best_draw_form();
+thread_local PointDrawForm chosen_form = best_draw_form();
 
 // One rank of interest: the draws until it is hit, the rank moving down past
 // every position drawn below it.
@@ -149,25 +149,25 @@ uint32_t play_point_draws_sse2(uint32_t& live, uint32_t* ranks, uint32_t k) {
 }
 #endif
 
-bool draw_form_available(DrawForm form) {
+bool draw_form_available(PointDrawForm form) {
 #if defined(__SSE2__)
-    return form == DrawForm::SCALAR || form == DrawForm::SSE2;
+    return form == PointDrawForm::SCALAR || form == PointDrawForm::SSE2;
 #else
-    return form == DrawForm::SCALAR;
+    return form == PointDrawForm::SCALAR;
 #endif
 }
 
-void select_draw_form(DrawForm form) {
-    chosen_form = draw_form_available(form) ? form : DrawForm::SCALAR;
+void select_draw_form(PointDrawForm form) {
+    chosen_form = draw_form_available(form) ? form : PointDrawForm::SCALAR;
 }
 
-DrawForm selected_draw_form() { return chosen_form; }
+PointDrawForm selected_draw_form() { return chosen_form; }
 
 uint32_t play_point_draws(uint32_t& live, uint32_t* ranks, uint32_t k) {
     switch (chosen_form) {
-        case DrawForm::SSE2:
+        case PointDrawForm::SSE2:
             return play_point_draws_sse2(live, ranks, k);
-        case DrawForm::SCALAR:
+        case PointDrawForm::SCALAR:
             break;
     }
     return play_point_draws_scalar(live, ranks, k);

@@ -17,15 +17,15 @@ uint32_t play_point_draws(uint32_t& live, uint32_t* ranks, uint32_t k);
 
 // The forms of play_point_draws: the scalar one, always compiled, and the
 // vector ones beside it, which give the very same results.
-enum class DrawForm { SCALAR, SSE2 };
+enum class PointDrawForm { SCALAR, SSE2 };
 
 // Whether this build and machine can play in form.
-bool draw_form_available(DrawForm form);
+bool draw_form_available(PointDrawForm form);
 
 // Chooses the form of play_point_draws on this thread (the best available
 // until chosen); an unavailable form falls back to SCALAR.
-void select_draw_form(DrawForm form);
-DrawForm selected_draw_form();
+void select_draw_form(PointDrawForm form);
+PointDrawForm selected_draw_form();
 
 // play_point_draws in one form. The SSE2 form exists only where
 // draw_form_available says so.

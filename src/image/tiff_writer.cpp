@@ -1,6 +1,9 @@
 #include "image/tiff_writer.h"
 
 #include <cstddef>
+#include <cstring>
+#include <memory>
+#include <new>
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #include <immintrin.h>
@@ -53,10 +56,12 @@ size_t put_entry(uint8_t* out, const Entry& e) {
     return n;
 }
 
-// Pixels go out in chunks of this many consecutive cells; rows follow each
-// other in memory with nothing between them, so a chunk may span rows or part
-// of one. A multiple of 16 keeps the vector loop free of a tail within a chunk.
-constexpr size_t CHUNK_CELLS = 16384;
+// The header and the pixels go out through one buffer of this size (or of
+// their size when that is smaller), so that a large picture takes a few write
+// calls per 4 MiB instead of one per 48 KiB; if it cannot be allocated,
+// through FALLBACK_BYTES on the stack.
+constexpr size_t BUFFER_BYTES = size_t{4} << 20;
+constexpr size_t FALLBACK_BYTES = 3 * 16384;
 
 // out[3i], out[3i + 1], out[3i + 2] = cells[i] for i < count.
 void expand_cells_plain(const uint8_t* cells, size_t count, uint8_t* out) {
@@ -89,25 +94,53 @@ __attribute__((target("ssse3"))) void expand_cells_ssse3(const uint8_t* cells, s
 }
 #endif
 
-// Writes cells[0..count-1] to out, each as three equal bytes, through a
-// buffer of fixed size.
-void write_pixels(const uint8_t* cells, size_t count, std::FILE* out) {
+// Bytes on their way to the stream: data[0..used-1] is filled, size is the
+// capacity.
+struct Output {
+    uint8_t* data;
+    size_t size;
+    size_t used;
+    std::FILE* out;
+};
+
+void flush_output(Output& o) {
+    if (o.used != 0) std::fwrite(o.data, 1, o.used, o.out);
+    o.used = 0;
+}
+
+void put_bytes(Output& o, const uint8_t* bytes, size_t count) {
+    while (count != 0) {
+        if (o.used == o.size) flush_output(o);
+        const size_t k = count < o.size - o.used ? count : o.size - o.used;
+        std::memcpy(o.data + o.used, bytes, k);
+        o.used += k;
+        bytes += k;
+        count -= k;
+    }
+}
+
+// Puts cells[0..count-1], each as three equal bytes.
+void put_pixels(Output& o, const uint8_t* cells, size_t count) {
 #ifdef GRIDPOLY_HAVE_SSSE3_PATH
     const bool shuffle = __builtin_cpu_supports("ssse3") != 0;
 #endif
-    uint8_t buffer[3 * CHUNK_CELLS];
-    for (size_t done = 0; done < count; done += CHUNK_CELLS) {
-        const size_t k = count - done < CHUNK_CELLS ? count - done : CHUNK_CELLS;
+    while (count != 0) {
+        if (o.size - o.used < 3) flush_output(o);
+        const size_t room = (o.size - o.used) / 3;
+        const size_t k = count < room ? count : room;
+        uint8_t* at = o.data + o.used;
 #ifdef GRIDPOLY_HAVE_SSSE3_PATH
         if (shuffle) {
-            expand_cells_ssse3(cells + done, k, buffer);
+            expand_cells_ssse3(cells, k, at);
         } else {
-            expand_cells_plain(cells + done, k, buffer);
+            expand_cells_plain(cells, k, at);
         }
 #else
-        expand_cells_plain(cells + done, k, buffer);
+        expand_cells_plain(cells, k, at);
 #endif
-        std::fwrite(buffer, 1, 3 * k, out);
+        o.used += 3 * k;
+        cells += k;
+        count -= k;
     }
 }
 
@@ -132,14 +165,21 @@ void write_tiff(const uint8_t* raster, int32_t xmax, int32_t ymax, std::FILE* ou
     const uint32_t max_sample = n + 194;
     const uint32_t sample_format = n + 200;
 
+    const uint64_t buffered = uint64_t{HEADER_SIZE} + n;
+    const size_t capacity = buffered < BUFFER_BYTES ? static_cast<size_t>(buffered) : BUFFER_BYTES;
+    std::unique_ptr<uint8_t[]> heap(new (std::nothrow) uint8_t[capacity]);
+    uint8_t fallback[FALLBACK_BYTES];
+    Output o =
+        heap ? Output{heap.get(), capacity, 0, out} : Output{fallback, sizeof fallback, 0, out};
+
     uint8_t header[HEADER_SIZE];
     header[0] = 'M';
     header[1] = 'M';
     put16(header + 2, 42);
     put32(header + 4, directory);
-    std::fwrite(header, 1, sizeof header, out);
+    put_bytes(o, header, sizeof header);
 
-    write_pixels(raster, static_cast<size_t>(w) * h, out);
+    put_pixels(o, raster, static_cast<size_t>(w) * h);
 
     const Entry entries[ENTRY_COUNT] = {
         dimension_entry(256, w),                // ImageWidth
@@ -165,6 +205,10 @@ void write_tiff(const uint8_t* raster, int32_t xmax, int32_t ymax, std::FILE* ou
     for (uint16_t v : arrays) {
         for (int i = 0; i < 3; ++i) t += put16(tail + t, v);
     }
+    flush_output(o);
+    // The directory stays in the stream's own buffer until the caller
+    // flushes, so that a device which refused the pixels refuses it again
+    // there, with its reason in errno.
     std::fwrite(tail, 1, t, out);
 }
 

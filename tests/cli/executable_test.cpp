@@ -114,6 +114,58 @@ TEST(Executable, ExhaustedMemoryIsReported) {
     }
 }
 
+TEST(Executable, ChosenSeedEqualsTheRunAtThatClockSecond) {
+    const std::vector<std::vector<std::string>> arg_sets = {
+        {"-a"}, {"-a", "-n", "40", "-s", "64"}, {"-n", "9", "-s", "30", "20"}, {"-s", "5"}};
+    for (const auto& args : arg_sets) {
+        for (uint32_t seed : {0u, 1u, 1100000020u, 2024u, 4294967295u}) {
+            std::vector<std::string> chosen = args;
+            chosen.insert(chosen.end(), {"-r", std::to_string(seed)});
+            const RunResult a = run_executable_at(args, seed);
+            const RunResult b = run_executable_at(chosen, seed + 12345);
+            EXPECT_EQ(b.status, a.status) << seed;
+            EXPECT_EQ(b.err, a.err) << seed;
+            EXPECT_TRUE(b.out == a.out) << "seed " << seed;
+        }
+    }
+}
+
+TEST(Executable, NewOptionsAndTheirUsageErrors) {
+    struct Row {
+        std::vector<std::string> args;
+        int status;
+        std::string err;
+    };
+    const std::string name = GRIDPOLY_EXECUTABLE;
+    const Row rows[] = {
+        {{"-h"}, 0, ""},
+        {{"-V"}, 0, ""},
+        {{"-f", "wkt", "-c", "3", "-j", "2", "-n", "5"}, 0, ""},
+        {{"-r", "x1"}, 2, name + ": -r takes a seed from 0 to 4294967295, not 'x1'\n" + USAGE_TAIL},
+        {{"-c", "0"}, 2, name + ": -c takes a count from 1 to 4294967295, not '0'\n" + USAGE_TAIL},
+        {{"-j", "-1"},
+         2,
+         name + ": -j takes a thread count from 1 to 1024, not '-1'\n" + USAGE_TAIL},
+        {{"-k"}, 2, name + ": option requires an argument -- k\n" + USAGE_TAIL},
+        {{"-f", "gif"},
+         2,
+         name + ": -f takes list, tiff, wkt, geojson or svg, not 'gif'\n" + USAGE_TAIL},
+        {{"-c", "2", "-f", "svg"},
+         2,
+         name + ": -c 2 asks for several polygons, but -f svg writes one picture; -f list, wkt "
+                "and geojson take batches\n"},
+        {{"--version"}, 2, name + ": illegal option -- -\n" + USAGE_TAIL},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.err);
+        const RunResult r = run_executable(row.args);
+        EXPECT_EQ(r.status, row.status);
+        EXPECT_EQ(r.out.empty(), row.status == 2);
+        EXPECT_EQ(r.err, row.err);
+    }
+    EXPECT_EQ(run_executable({"-V"}).out, "gridpoly " GRIDPOLY_TEST_VERSION "\n");
+}
+
 TEST(Executable, OperandsAreIgnored) {
     const RunResult with = run_executable_at({"-a", "-n", "8", "extra", "-x"}, 31);
     const RunResult without = run_executable_at({"-a", "-n", "8"}, 31);

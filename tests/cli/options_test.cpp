@@ -56,7 +56,7 @@ TEST(ParseOptions, AcceptedCommandLines) {
         {{"-s", "100"}, 0, D, 100, 100},
         {{"-s100", "50"}, 0, D, 100, 50},
         {{"-s", "100", "50"}, 0, D, 100, 50},
-        {{"-s", "100", "-a"}, 1, D, 100, 100},     // the candidate is given back
+        {{"-s", "100", "-a"}, 1, D, 100, 100},       // the candidate is given back
         {{"-s", "100", "0", "-a"}, 0, D, 100, 100},  // the given-back 0 ends processing
         {{"-s", "100", "200", "300"}, 0, D, 100, 200},
         {{"-s", "50", "-n", "10"}, 0, 10, 50, 50},
@@ -124,6 +124,122 @@ TEST(ParseOptions, UsageErrors) {
     }
 }
 
+// The letters added for test suites: strict values, attached or in the next
+// argument, grouped after flags like the old letters.
+struct NewLetterRow {
+    std::vector<std::string> args;
+    Format format;
+    int32_t format_given;
+    int32_t seed_given;
+    uint32_t seed;
+    uint32_t count;
+    uint32_t threads;
+    uint32_t tries;
+    int32_t help;
+    int32_t version;
+};
+
+TEST(ParseOptions, NewLettersAccepted) {
+    const Format T = Format::TIFF;
+    const Format L = Format::LIST;
+    // args, format, format_given, seed_given, seed, count, threads, tries, help, version
+    const NewLetterRow rows[] = {
+        {{"-r", "0"}, T, 0, 1, 0, 0, 0, 0, 0, 0},  // an attached or separate 0 is a seed
+        {{"-r0", "-a"}, L, 0, 1, 0, 0, 0, 0, 0, 0},
+        {{"-r4294967295"}, T, 0, 1, 4294967295u, 0, 0, 0, 0, 0},
+        {{"-ar", "17"}, L, 0, 1, 17, 0, 0, 0, 0, 0},
+        {{"-c", "000012"}, T, 0, 0, 0, 12, 0, 0, 0, 0},
+        {{"-c4294967295"}, T, 0, 0, 0, 4294967295u, 0, 0, 0, 0},
+        {{"-j1"}, T, 0, 0, 0, 0, 1, 0, 0, 0},
+        {{"-j", "1024"}, T, 0, 0, 0, 0, 1024, 0, 0, 0},
+        {{"-k", "3"}, T, 0, 0, 0, 0, 0, 3, 0, 0},
+        {{"-fwkt"}, Format::WKT, 1, 0, 0, 0, 0, 0, 0, 0},
+        {{"-f", "geojson"}, Format::GEOJSON, 1, 0, 0, 0, 0, 0, 0, 0},
+        {{"-f", "svg"}, Format::SVG, 1, 0, 0, 0, 0, 0, 0, 0},
+        {{"-f", "list"}, L, 1, 0, 0, 0, 0, 0, 0, 0},
+        // The last of -a and -f wins.
+        {{"-a", "-f", "tiff"}, T, 1, 0, 0, 0, 0, 0, 0, 0},
+        {{"-f", "wkt", "-a"}, L, 1, 0, 0, 0, 0, 0, 0, 0},
+        {{"-af", "svg"}, Format::SVG, 1, 0, 0, 0, 0, 0, 0, 0},
+        {{"-h"}, T, 0, 0, 0, 0, 0, 0, 1, 0},
+        {{"-Va"}, L, 0, 0, 0, 0, 0, 0, 0, 1},
+        // A value letter ends its group; an operand ends option processing.
+        {{"-c2", "-j", "3", "x", "-k", "2"}, T, 0, 0, 0, 2, 3, 0, 0, 0},
+        {{"-s", "50", "-r", "3"}, T, 0, 1, 3, 0, 0, 0, 0, 0},
+    };
+    for (const NewLetterRow& row : rows) {
+        std::string name;
+        for (const std::string& a : row.args) name += "[" + a + "]";
+        SCOPED_TRACE(name);
+        const ParseResult r = parse(row.args);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.err, "");
+        const Options& o = r.options;
+        EXPECT_EQ(o.format, row.format);
+        EXPECT_EQ(o.ascii_output, row.format == L ? 1 : 0);
+        EXPECT_EQ(o.format_given, row.format_given);
+        EXPECT_EQ(o.seed_given, row.seed_given);
+        EXPECT_EQ(o.seed, row.seed);
+        EXPECT_EQ(o.count, row.count);
+        EXPECT_EQ(o.threads, row.threads);
+        EXPECT_EQ(o.tries, row.tries);
+        EXPECT_EQ(o.help, row.help);
+        EXPECT_EQ(o.version, row.version);
+        EXPECT_EQ(o.nedges_given, 0);
+        EXPECT_EQ(o.nedges, DEFAULT_NEDGES);
+    }
+    EXPECT_EQ(parse({"-n", "9", "-k1"}).options.nedges_given, 1);
+    EXPECT_EQ(parse({"-n", "9"}).options.nedges, 9);
+}
+
+TEST(ParseOptions, NewLettersRejectEveryValueThatIsNotWhollyTheirs) {
+    const std::string seed = "gridpoly: -r takes a seed from 0 to 4294967295, not '";
+    const std::string count = "gridpoly: -c takes a count from 1 to 4294967295, not '";
+    const std::string threads = "gridpoly: -j takes a thread count from 1 to 1024, not '";
+    const std::string tries = "gridpoly: -k takes a number of tries from 1 to 4294967295, not '";
+    const std::string format = "gridpoly: -f takes list, tiff, wkt, geojson or svg, not '";
+    const ErrorRow rows[] = {
+        {{"-r", "-5"}, seed + "-5'\n"},
+        {{"-r", "+5"}, seed + "+5'\n"},
+        {{"-r", " 5"}, seed + " 5'\n"},
+        {{"-r", "5 "}, seed + "5 '\n"},
+        {{"-r12abc"}, seed + "12abc'\n"},
+        {{"-r", ""}, seed + "'\n"},
+        {{"-r", "4294967296"}, seed + "4294967296'\n"},
+        {{"-r", "99999999999999999999999"}, seed + "99999999999999999999999'\n"},
+        {{"-r", "-a"}, seed + "-a'\n"},  // the next argument is the value, whatever it holds
+        {{"-c", "0"}, count + "0'\n"},
+        {{"-c", "4294967296"}, count + "4294967296'\n"},
+        {{"-j0"}, threads + "0'\n"},
+        {{"-j", "1025"}, threads + "1025'\n"},
+        {{"-k", "0"}, tries + "0'\n"},
+        {{"-k", "1x"}, tries + "1x'\n"},
+        {{"-f", "png"}, format + "png'\n"},
+        {{"-f", "WKT"}, format + "WKT'\n"},
+        {{"-fwkt2"}, format + "wkt2'\n"},
+        {{"-f", ""}, format + "'\n"},
+        {{"-r"}, "gridpoly: option requires an argument -- r\n"},
+        {{"-a", "-c"}, "gridpoly: option requires an argument -- c\n"},
+        {{"-j"}, "gridpoly: option requires an argument -- j\n"},
+        {{"-k"}, "gridpoly: option requires an argument -- k\n"},
+        {{"-f"}, "gridpoly: option requires an argument -- f\n"},
+        // Letters that stay illegal.
+        {{"-ahx"}, "gridpoly: illegal option -- x\n"},
+        {{"-q"}, "gridpoly: illegal option -- q\n"},
+        {{"-?"}, "gridpoly: illegal option -- ?\n"},
+        {{"-H"}, "gridpoly: illegal option -- H\n"},
+        {{"--help"}, "gridpoly: illegal option -- -\n"},
+    };
+    for (const ErrorRow& row : rows) {
+        std::string name;
+        for (const std::string& a : row.args) name += "[" + a + "]";
+        SCOPED_TRACE(name);
+        const ParseResult r = parse(row.args);
+        EXPECT_EQ(r.status, -1);
+        EXPECT_EQ(r.err, row.first_line + USAGE);
+    }
+}
+
 TEST(ParseOptions, OptionsBeforeAnIllegalOneHaveTakenEffect) {
     const ParseResult r = parse({"-a", "-n", "9", "-q"});
     EXPECT_EQ(r.status, -1);
@@ -138,13 +254,20 @@ TEST(ReadNumber, StopsAtTheFirstOtherCharacterAndChecksTheRange) {
         int32_t value;
     };
     const Row rows[] = {
-        {"12abc", 0, 12},        {"+7", 0, 7},
-        {"  -5", 0, -5},         {"\n\v\f\r 3", 0, 3},
-        {"abc", 0, 0},           {"", 0, 0},
-        {"-", 0, 0},             {"+-3", 0, 0},
-        {"007", 0, 7},           {"2147483647", 0, 2147483647},
-        {"-2147483648", 0, -2147483648}, {"2147483648", -1, 0},
-        {"-2147483649", -1, 0},  {"00000000000000000001", 0, 1},
+        {"12abc", 0, 12},
+        {"+7", 0, 7},
+        {"  -5", 0, -5},
+        {"\n\v\f\r 3", 0, 3},
+        {"abc", 0, 0},
+        {"", 0, 0},
+        {"-", 0, 0},
+        {"+-3", 0, 0},
+        {"007", 0, 7},
+        {"2147483647", 0, 2147483647},
+        {"-2147483648", 0, -2147483648},
+        {"2147483648", -1, 0},
+        {"-2147483649", -1, 0},
+        {"00000000000000000001", 0, 1},
         {"123456789012345678901234567890", -1, 0},
     };
     for (const Row& row : rows) {

@@ -23,7 +23,7 @@ struct FormRow {
 // Every form this build has; the scalar one always.
 std::vector<FormRow> forms() {
     std::vector<FormRow> rows{{"scalar", play_point_draws_scalar}};
-    if (draw_form_available(DrawForm::SSE2)) rows.push_back({"sse2", play_point_draws_sse2});
+    if (draw_form_available(PointDrawForm::SSE2)) rows.push_back({"sse2", play_point_draws_sse2});
     rows.push_back({"selected", play_point_draws});
     return rows;
 }
@@ -84,7 +84,7 @@ TEST(PlayPointDraws, AgreesWithThePoolInEveryForm) {
 // The vector form against the scalar one on large random calls: many ranks,
 // a live count up to 2^20, from random generator states.
 TEST(PlayPointDraws, VectorFormEqualsScalarOnRandomCalls) {
-    if (!draw_form_available(DrawForm::SSE2)) GTEST_SKIP() << "no vector form in this build";
+    if (!draw_form_available(PointDrawForm::SSE2)) GTEST_SKIP() << "no vector form in this build";
     uint32_t mix = 12345;
     for (uint32_t call = 0; call < 400; ++call) {
         const uint32_t live = 2 + rng_step(mix) * 32 % (1u << 20);
@@ -127,9 +127,9 @@ TEST(ReplayDraws, RecordedCallsAgreeInEveryForm) {
                       run.vertex_count, run.polygon.data(), &trace),
                   InsertionResult::OUT_OF_MEMORY);
         const uint32_t end = rng_get_state();
-        const DrawForm before = selected_draw_form();
+        const PointDrawForm before = selected_draw_form();
         std::vector<uint64_t> sums;
-        for (const DrawForm form : {DrawForm::SCALAR, DrawForm::SSE2}) {
+        for (const PointDrawForm form : {PointDrawForm::SCALAR, PointDrawForm::SSE2}) {
             select_draw_form(form);
             rng_set_state(start);
             sums.push_back(replay_draws(trace));
@@ -153,14 +153,15 @@ TEST(SkipPointDraws, TwoStepsPerPoint) {
 }
 
 // An unavailable form falls back to the scalar one; the scalar one is always there.
-TEST(DrawForm, SelectionFallsBackToScalar) {
-    const DrawForm before = selected_draw_form();
-    EXPECT_TRUE(draw_form_available(DrawForm::SCALAR));
-    select_draw_form(DrawForm::SCALAR);
-    EXPECT_EQ(selected_draw_form(), DrawForm::SCALAR);
-    select_draw_form(DrawForm::SSE2);
-    EXPECT_EQ(selected_draw_form(),
-              draw_form_available(DrawForm::SSE2) ? DrawForm::SSE2 : DrawForm::SCALAR);
+TEST(PointDrawForm, SelectionFallsBackToScalar) {
+    const PointDrawForm before = selected_draw_form();
+    EXPECT_TRUE(draw_form_available(PointDrawForm::SCALAR));
+    select_draw_form(PointDrawForm::SCALAR);
+    EXPECT_EQ(selected_draw_form(), PointDrawForm::SCALAR);
+    select_draw_form(PointDrawForm::SSE2);
+    EXPECT_EQ(selected_draw_form(), draw_form_available(PointDrawForm::SSE2)
+                                        ? PointDrawForm::SSE2
+                                        : PointDrawForm::SCALAR);
     select_draw_form(before);
 }
 

@@ -181,8 +181,8 @@ INSTANTIATE_TEST_SUITE_P(Rows, TriangulatedInsertionSweep, ::testing::ValuesIn(S
 // Whole runs with the point draws in their scalar form, which the program
 // never selects where a vector form exists.
 TEST(TriangulatedInsertion, ScalarDrawFormMatchesReference) {
-    const DrawForm before = selected_draw_form();
-    select_draw_form(DrawForm::SCALAR);
+    const PointDrawForm before = selected_draw_form();
+    select_draw_form(PointDrawForm::SCALAR);
     for (uint32_t k = 0; k < 300; ++k) {
         const uint32_t seed = seed_of(31, k);
         PhaseState start;

@@ -1,0 +1,96 @@
+"""Random simple polygons on an integer grid: the gridpoly library for Python.
+
+build(seed, nedges, xmax, ymax) makes exactly the polygon that the command
+``gridpoly -a -n nedges -s xmax ymax`` makes when its clock reads second
+``seed``: the same vertices in the same order. Coordinates are exact
+integers, x the column and y the row, both from 0.
+
+    >>> import gridpoly
+    >>> p = gridpoly.build(17, 500, 4096, 4096)
+    >>> p.outcome, p.vertices.shape, p.vertices.dtype
+    (<Outcome.COMPLETE: 0>, (500, 2), dtype('int32'))
+
+Arguments outside the library's ranges raise ValueError with the library's
+message; a build that runs but ends early (Outcome.NONCONVERGENCE,
+Outcome.ON_ONE_LINE) is a result, not an error.
+"""
+
+import operator
+
+from gridpoly._gridpoly import (Outcome, Polygon, _build, _build_batch, _default_nedges,
+                                range_message)
+
+__all__ = ["Outcome", "Polygon", "build", "build_batch", "default_nedges", "range_message"]
+
+# Shown in messages as gridpoly.Polygon, where users find them.
+Outcome.__module__ = Polygon.__module__ = __name__
+
+_UINT32_LIMIT = 1 << 32
+_INT32_MIN = -(1 << 31)
+_INT32_MAX = (1 << 31) - 1
+
+
+def default_nedges(seed):
+    """The vertex count the command draws at clock second seed: 3 to 99."""
+    return _default_nedges(_seed(seed))
+
+
+def _seed(seed):
+    seed = operator.index(seed)
+    if not 0 <= seed < _UINT32_LIMIT:
+        raise ValueError(f"seed is {seed}, must be from 0 to {_UINT32_LIMIT - 1}")
+    return seed
+
+
+def _int32(name, value):
+    value = operator.index(value)
+    if not _INT32_MIN <= value <= _INT32_MAX:
+        raise ValueError(f"{name} is {value}, must be a 32-bit integer")
+    return value
+
+
+def _request(seed, nedges, xmax, ymax):
+    """The checked arguments of a build; ValueError names the first bad one."""
+    seed = _seed(seed)
+    xmax = _int32("xmax", xmax)
+    ymax = xmax if ymax is None else _int32("ymax", ymax)
+    nedges = default_nedges(seed) if nedges is None else _int32("nedges", nedges)
+    message = range_message(nedges, xmax, ymax)
+    if message:
+        raise ValueError(message)
+    return seed, nedges, xmax, ymax
+
+
+def build(seed, nedges=None, xmax=256, ymax=None):
+    """Builds the polygon of clock second seed (0 to 2**32 - 1).
+
+    The defaults are the command's: nedges drawn from the seed as the
+    command draws it without -n, a 256 x 256 grid, ymax equal to xmax.
+    Raises ValueError outside the ranges (3 <= nedges <= xmax * ymax,
+    xmax and ymax at least 2, fewer than 2**30 cells) and MemoryError when the
+    library runs out of memory. Other Python threads run during the build.
+    """
+    polygon = _build(*_request(seed, nedges, xmax, ymax))
+    if polygon.outcome == Outcome.OUT_OF_MEMORY:
+        raise MemoryError("gridpoly: out of memory")
+    return polygon
+
+
+def build_batch(first_seed, count, nedges, xmax=256, ymax=None, threads=0):
+    """A list of the polygons of seeds first_seed, first_seed + 1, ... (modulo
+    2**32), count of them in seed order, each equal to build(seed, nedges, xmax, ymax).
+
+    Built on `threads` threads (0: one per core) with the interpreter released;
+    the result does not depend on the number of threads.
+    """
+    first_seed, nedges, xmax, ymax = _request(first_seed, nedges, xmax, ymax)
+    count = operator.index(count)
+    if not 0 <= count < _UINT32_LIMIT:
+        raise ValueError(f"count is {count}, must be from 0 to {_UINT32_LIMIT - 1}")
+    threads = operator.index(threads)
+    if not 0 <= threads < _UINT32_LIMIT:
+        raise ValueError(f"threads is {threads}, must be from 0 to {_UINT32_LIMIT - 1}")
+    polygons = _build_batch(first_seed, count, nedges, xmax, ymax, threads)
+    if any(p.outcome == Outcome.OUT_OF_MEMORY for p in polygons):
+        raise MemoryError("gridpoly: out of memory")
+    return polygons
