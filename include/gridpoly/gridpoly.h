@@ -111,8 +111,8 @@ struct BatchRequest {
 
 // The count polygons of the request, in seed order: element k is
 // build_polygon(first_seed + k, nedges, grid.xmax, grid.ymax). Built on up to
-// threads threads, the calling one among them (fewer for a small batch, which
-// is dealt out in runs of 64 seeds); the result is the same for every thread
+// threads threads (at most 1024), the calling one among them, and never more
+// threads than seeds; the result is the same for every thread
 // count. Never throws: a build that runs out of memory shows as
 // OUT_OF_MEMORY, and when not even the result vector or the threads can be
 // had, the builds run on the calling thread or the vector is empty.

@@ -15,17 +15,24 @@ namespace gridpoly {
 
 namespace {
 
-// Seeds are handed out in runs of this many: few enough taken at a time that
-// the threads finish together, enough that they seldom meet on the counter
-// or on neighbouring results.
-constexpr uint32_t SEEDS_PER_TAKE = 64;
+// Seeds are handed out in runs of at most this many: few enough taken at a
+// time that the threads finish together, enough that they seldom meet on the
+// counter or on neighbouring results.
+constexpr uint32_t MAX_SEEDS_PER_TAKE = 64;
 
-// Builds runs of seeds taken from next until none are left.
-void build_runs(const BatchRequest& request, std::atomic<uint32_t>& next, Polygon* results) {
+// A small batch of large polygons is dealt out in shorter runs, about eight
+// per thread, so that every thread gets a share of it.
+uint32_t seeds_per_take(uint32_t count, uint32_t threads) {
+    return std::clamp(count / (threads * 8u), 1u, MAX_SEEDS_PER_TAKE);
+}
+
+// Builds runs of take seeds from next until none are left.
+void build_runs(const BatchRequest& request, uint32_t take, std::atomic<uint32_t>& next,
+                Polygon* results) {
     for (;;) {
-        const uint32_t begin = next.fetch_add(SEEDS_PER_TAKE, std::memory_order_relaxed);
+        const uint32_t begin = next.fetch_add(take, std::memory_order_relaxed);
         if (begin >= request.count) return;
-        const uint32_t end = std::min(request.count - begin, SEEDS_PER_TAKE) + begin;
+        const uint32_t end = std::min(request.count - begin, take) + begin;
         for (uint32_t k = begin; k < end; ++k) {
             // Unsigned arithmetic: the seeds wrap around modulo 2^32.
             results[k] = build_polygon(request.first_seed + k, request.nedges, request.grid.xmax,
@@ -36,10 +43,9 @@ void build_runs(const BatchRequest& request, std::atomic<uint32_t>& next, Polygo
 
 uint32_t thread_count(const BatchRequest& request) {
     uint32_t threads = request.threads != 0 ? request.threads : std::thread::hardware_concurrency();
-    threads = std::max(threads, 1u);
-    // No more threads than runs of seeds to give them.
-    const uint32_t runs = request.count / SEEDS_PER_TAKE + 1;
-    return std::min(threads, runs);
+    threads = std::clamp(threads, 1u, 1024u);
+    // No more threads than seeds to give them.
+    return std::min(threads, std::max(request.count, 1u));
 }
 
 }  // namespace
@@ -55,17 +61,19 @@ std::vector<Polygon> build_batch(const BatchRequest& request) {
     }
     std::atomic<uint32_t> next{0};
     std::vector<std::thread> helpers;
+    const uint32_t threads = thread_count(request);
+    const uint32_t take = seeds_per_take(request.count, threads);
     try {
-        const uint32_t threads = thread_count(request);
         helpers.reserve(threads - 1);
         for (uint32_t t = 1; t < threads; ++t) {
-            helpers.emplace_back(build_runs, std::cref(request), std::ref(next), results.data());
+            helpers.emplace_back(build_runs, std::cref(request), take, std::ref(next),
+                                 results.data());
         }
     } catch (const std::system_error&) {
         // Fewer threads than asked for: the ones running and this one share the work.
     } catch (const std::bad_alloc&) {
     }
-    build_runs(request, next, results.data());
+    build_runs(request, take, next, results.data());
     for (std::thread& helper : helpers) helper.join();
     return results;
 }
