@@ -1,7 +1,8 @@
 // The point draws of candidate edges, each form side by side: on every call
 // of one real run (recorded once, before the timing) and on random calls of
-// chosen pool sizes and rank counts. "Today" is play_point_draws as the
-// insertion runs it now; the others are the forms of play_point_draws_in.
+// chosen pool sizes and rank counts. "Program" is play_point_draws as the
+// insertion runs it (the widest form where it pays, else SSE2); the others
+// are the forms of play_point_draws_in, forced.
 // The draws counter is the time per draw.
 #include <benchmark/benchmark.h>
 
@@ -10,7 +11,6 @@
 
 #include "construction/convex_hull.h"
 #include "construction/draw_replay.h"
-#include "construction/point_draws_vector.h"
 #include "construction/random_source.h"
 #include "construction/triangulated_insertion.h"
 
@@ -91,11 +91,11 @@ std::vector<Call> random_calls(uint32_t live, uint32_t k, uint32_t count) {
     return calls;
 }
 
-enum class Form { TODAY, SCALAR, AVX2, AVX512, FASTEST };
+enum class Form { PROGRAM, SCALAR, SSE2, AVX2, AVX512 };
 
 uint32_t play(Form form, uint32_t& state, uint32_t& live, uint32_t* ranks, uint32_t k) {
     switch (form) {
-        case Form::TODAY: {
+        case Form::PROGRAM: {
             rng_set_state(state);
             const uint32_t m = play_point_draws(live, ranks, k);
             state = rng_get_state();
@@ -103,19 +103,19 @@ uint32_t play(Form form, uint32_t& state, uint32_t& live, uint32_t* ranks, uint3
         }
         case Form::SCALAR:
             return play_point_draws_in(DrawForm::SCALAR, state, live, ranks, k);
+        case Form::SSE2:
+            return play_point_draws_in(DrawForm::SSE2, state, live, ranks, k);
         case Form::AVX2:
             return play_point_draws_in(DrawForm::AVX2, state, live, ranks, k);
         case Form::AVX512:
             return play_point_draws_in(DrawForm::AVX512, state, live, ranks, k);
-        case Form::FASTEST:
-            return play_point_draws_fastest(state, live, ranks, k);
     }
     return 0;
 }
 
 void play_calls(benchmark::State& state, const std::vector<Call>& calls, Form form) {
-    if ((form == Form::AVX2 && draw_form_supported(DrawForm::AVX2) == 0) ||
-        (form == Form::AVX512 && draw_form_supported(DrawForm::AVX512) == 0)) {
+    if ((form == Form::AVX2 && !draw_form_available(DrawForm::AVX2)) ||
+        (form == Form::AVX512 && !draw_form_available(DrawForm::AVX512))) {
         state.SkipWithError("this processor lacks the form");
         return;
     }
@@ -164,16 +164,16 @@ void random_sizes(benchmark::internal::Benchmark* b) {
     b->ArgNames({"live", "k"})->Unit(benchmark::kMillisecond);
 }
 
-BENCHMARK_CAPTURE(BM_DrawsRecorded, today, Form::TODAY)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_DrawsRecorded, program, Form::PROGRAM)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_DrawsRecorded, scalar, Form::SCALAR)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_DrawsRecorded, sse2, Form::SSE2)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_DrawsRecorded, avx2, Form::AVX2)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_DrawsRecorded, avx512, Form::AVX512)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_DrawsRecorded, fastest, Form::FASTEST)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_DrawsRandom, today, Form::TODAY)->Apply(random_sizes);
+BENCHMARK_CAPTURE(BM_DrawsRandom, program, Form::PROGRAM)->Apply(random_sizes);
 BENCHMARK_CAPTURE(BM_DrawsRandom, scalar, Form::SCALAR)->Apply(random_sizes);
+BENCHMARK_CAPTURE(BM_DrawsRandom, sse2, Form::SSE2)->Apply(random_sizes);
 BENCHMARK_CAPTURE(BM_DrawsRandom, avx2, Form::AVX2)->Apply(random_sizes);
 BENCHMARK_CAPTURE(BM_DrawsRandom, avx512, Form::AVX512)->Apply(random_sizes);
-BENCHMARK_CAPTURE(BM_DrawsRandom, fastest, Form::FASTEST)->Apply(random_sizes);
 
 }  // namespace
 }  // namespace gridpoly

@@ -103,7 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Budgets 0 to 6 reach the one-by-one draws at once or after a few
     // triangles; the rest run as the program does.
     const uint32_t low = budget_choice & 15u;
-    select_draw_form((budget_choice & 16u) != 0 ? PointDrawForm::SCALAR : PointDrawForm::SSE2);
+    select_draw_form(static_cast<DrawForm>((budget_choice >> 4) & 3u));
     rng_set_state(start.rng);
     got.result = low < 7 ? triangulated_insert_all_points_budgeted(
                                got.edge_pool.data(), got.edge_count, got.remaining,

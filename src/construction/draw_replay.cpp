@@ -6,6 +6,7 @@
 
 #include <cstddef>
 
+#include "construction/point_draws_vector.h"
 #include "construction/random_source.h"
 
 namespace gridpoly {
@@ -13,22 +14,13 @@ namespace {
 
 constexpr uint32_t NO_HIT = 0xFFFFFFFFu;
 
-PointDrawForm best_draw_form() {
-#if defined(__SSE2__)
-    return PointDrawForm::SSE2;
-#else
-    return PointDrawForm::SCALAR;
-#endif
-}
-
-thread_local PointDrawForm chosen_form = best_draw_form();
-
 // One rank of interest: the draws until it is hit, the rank moving down past
 // every position drawn below it.
 // The helpers work on local copies of state and count: through the
 // references, which may alias each other and the ranks, every draw would go
 // through memory.
-uint32_t play_single_rank(uint32_t& state_out, uint32_t& count_out, uint32_t rank) {
+uint32_t play_single_rank(uint32_t& state_out, uint32_t& count_out, uint32_t* rank_out) {
+    uint32_t rank = *rank_out;
     uint32_t state = state_out;
     uint32_t count = count_out;
     for (;;) {
@@ -37,6 +29,7 @@ uint32_t play_single_rank(uint32_t& state_out, uint32_t& count_out, uint32_t ran
         if (i == rank) break;
         rank -= i < rank ? 1u : 0u;
     }
+    *rank_out = rank;
     state_out = state;
     count_out = count;
     return 0;
@@ -107,70 +100,87 @@ uint32_t play_many_ranks(uint32_t& state_out, uint32_t& count_out, uint32_t* ran
     }
 }
 
+uint32_t play_sse2(uint32_t& state, uint32_t& count, uint32_t* ranks, uint32_t k) {
+    return k == 1   ? play_single_rank(state, count, ranks)
+           : k <= 8 ? play_eight_ranks(state, count, ranks, k)
+                    : play_many_ranks(state, count, ranks, k);
+}
+
 #endif
+
+uint32_t play_scalar(uint32_t& state_out, uint32_t& count_out, uint32_t* ranks, uint32_t k) {
+    if (k == 1) return play_single_rank(state_out, count_out, ranks);
+    uint32_t state = state_out;
+    uint32_t count = count_out;
+    uint32_t hit = NO_HIT;
+    while (hit == NO_HIT) {
+        const uint32_t i = draw_position(state, count);
+        --count;
+        for (uint32_t m = 0; m < k; ++m) {
+            if (ranks[m] == i) hit = m;
+            ranks[m] -= ranks[m] > i ? 1u : 0u;
+        }
+    }
+    state_out = state;
+    count_out = count;
+    return hit;
+}
+
+// The widest form at or below form that this build and processor play.
+DrawForm available_at_most(DrawForm form) {
+    if (form == DrawForm::AVX512 && processor_runs_avx512_draws() == 0) form = DrawForm::AVX2;
+    if (form == DrawForm::AVX2 && processor_runs_avx2_draws() == 0) form = DrawForm::SSE2;
+#if !defined(__SSE2__)
+    if (form == DrawForm::SSE2) form = DrawForm::SCALAR;
+#endif
+    return form;
+}
+
+thread_local DrawForm chosen_form = available_at_most(DrawForm::AVX512);
 
 }  // namespace
 
-uint32_t play_point_draws_scalar(uint32_t& live, uint32_t* ranks, uint32_t k) {
-    uint32_t state = rng_get_state();
-    uint32_t count = live;
-    uint32_t hit = NO_HIT;
-    if (k == 1) {
-        hit = play_single_rank(state, count, ranks[0]);
-    } else {
-        while (hit == NO_HIT) {
-            const uint32_t i = draw_position(state, count);
-            --count;
-            for (uint32_t m = 0; m < k; ++m) {
-                if (ranks[m] == i) hit = m;
-                ranks[m] -= ranks[m] > i ? 1u : 0u;
-            }
-        }
-    }
-    rng_set_state(state);
-    live = count;
-    return hit;
+bool draw_form_available(DrawForm form) { return available_at_most(form) == form; }
+
+DrawForm widest_draw_form() { return available_at_most(DrawForm::AVX512); }
+
+void select_draw_form(DrawForm form) { chosen_form = available_at_most(form); }
+
+DrawForm selected_draw_form() { return chosen_form; }
+
+DrawForm draw_form_for(DrawForm selected, uint32_t live, uint32_t k) {
+    if (selected != DrawForm::AVX2 && selected != DrawForm::AVX512) return selected;
+    // Measured (bench/draws_bench): below about 256 counts per rank (at most
+    // 32 ranks counted) most blocks have lanes to follow one by one, and the
+    // one-draw loop is faster.
+    const uint64_t enough = uint64_t{256} * (k < 32 ? k : 32);
+    if (live < enough || k > VECTOR_RANKS_LIMIT) return available_at_most(DrawForm::SSE2);
+    return selected;
 }
 
+uint32_t play_point_draws_in(DrawForm form, uint32_t& state, uint32_t& live, uint32_t* ranks,
+                             uint32_t k) {
+    switch (available_at_most(form)) {
+        case DrawForm::AVX512:
+            return play_point_draws_avx512(state, live, ranks, k);
+        case DrawForm::AVX2:
+            return play_point_draws_avx2(state, live, ranks, k);
+        case DrawForm::SSE2:
 #if defined(__SSE2__)
-uint32_t play_point_draws_sse2(uint32_t& live, uint32_t* ranks, uint32_t k) {
-    uint32_t state = rng_get_state();
-    uint32_t count = live;
-    const uint32_t hit = k == 1   ? play_single_rank(state, count, ranks[0])
-                         : k <= 8 ? play_eight_ranks(state, count, ranks, k)
-                                  : play_many_ranks(state, count, ranks, k);
-    rng_set_state(state);
-    live = count;
-    return hit;
-}
-#else
-uint32_t play_point_draws_sse2(uint32_t& live, uint32_t* ranks, uint32_t k) {
-    return play_point_draws_scalar(live, ranks, k);
-}
+            return play_sse2(state, live, ranks, k);
 #endif
-
-bool draw_form_available(PointDrawForm form) {
-#if defined(__SSE2__)
-    return form == PointDrawForm::SCALAR || form == PointDrawForm::SSE2;
-#else
-    return form == PointDrawForm::SCALAR;
-#endif
-}
-
-void select_draw_form(PointDrawForm form) {
-    chosen_form = draw_form_available(form) ? form : PointDrawForm::SCALAR;
-}
-
-PointDrawForm selected_draw_form() { return chosen_form; }
-
-uint32_t play_point_draws(uint32_t& live, uint32_t* ranks, uint32_t k) {
-    switch (chosen_form) {
-        case PointDrawForm::SSE2:
-            return play_point_draws_sse2(live, ranks, k);
-        case PointDrawForm::SCALAR:
+        case DrawForm::SCALAR:
             break;
     }
-    return play_point_draws_scalar(live, ranks, k);
+    return play_scalar(state, live, ranks, k);
+}
+
+uint32_t play_point_draws(uint32_t& live, uint32_t* ranks, uint32_t k) {
+    uint32_t state = rng_get_state();
+    const uint32_t hit =
+        play_point_draws_in(draw_form_for(chosen_form, live, k), state, live, ranks, k);
+    rng_set_state(state);
+    return hit;
 }
 
 void skip_point_draws(uint32_t live) { rng_skip(uint64_t{2} * live); }

@@ -7,30 +7,45 @@ namespace gridpoly {
 
 // The point draws of one candidate edge, played against the pool positions
 // (ranks) of the points of interest alone: live is the point pool's live
-// count, ranks[0..k-1] (k >= 1, distinct, below live) the positions of the
-// points of interest. Draws from the thread's generator (two values each,
-// as pool_draw) until a draw hits one of them and returns its m in 0..k-1. On
-// return live has dropped by the number of draws and the other ranks are
-// their positions in the pool that is left; ranks[m] is of no account. Plays
-// in the form that select_draw_form chose.
+// count, ranks[0..k-1] (k >= 1, distinct, below live, live below 2^30) the
+// positions of the points of interest. Draws from the thread's generator (two
+// values each, as pool_draw) until a draw hits one of them and returns its m
+// in 0..k-1. On return live has dropped by the number of draws (the hitting
+// one included), the other ranks are their positions in the pool that is
+// left, and ranks[m] holds the hitting position. Plays in the selected form,
+// or in SSE2 where a vector form would be slower for the call (see
+// draw_form_for).
 uint32_t play_point_draws(uint32_t& live, uint32_t* ranks, uint32_t k);
 
-// The forms of play_point_draws: the scalar one, always compiled, and the
-// vector ones beside it, which give the very same results.
-enum class PointDrawForm { SCALAR, SSE2 };
+// The forms of play_point_draws, narrowest first: the scalar one, always
+// compiled and the reference the others are compared with, and the vector
+// ones beside it, which give the very same results. AVX2 and AVX512 play
+// blocks of 32 and 64 draws in 8 and 16 lanes (point_draws_vector.h); they
+// are compiled for any x86-64 and chosen when the program runs.
+enum class DrawForm : uint8_t { SCALAR, SSE2, AVX2, AVX512 };
 
-// Whether this build and machine can play in form.
-bool draw_form_available(PointDrawForm form);
+// Whether this build and processor can play in form; checked once per process.
+bool draw_form_available(DrawForm form);
 
-// Chooses the form of play_point_draws on this thread (the best available
-// until chosen); an unavailable form falls back to SCALAR.
-void select_draw_form(PointDrawForm form);
-PointDrawForm selected_draw_form();
+// The widest available form: the one a thread plays in until told otherwise.
+DrawForm widest_draw_form();
 
-// play_point_draws in one form. The SSE2 form exists only where
-// draw_form_available says so.
-uint32_t play_point_draws_scalar(uint32_t& live, uint32_t* ranks, uint32_t k);
-uint32_t play_point_draws_sse2(uint32_t& live, uint32_t* ranks, uint32_t k);
+// Chooses the form of play_point_draws on this thread; an unavailable form
+// falls back to the widest available one below it.
+void select_draw_form(DrawForm form);
+DrawForm selected_draw_form();
+
+// The form play_point_draws plays a call of live and k in when selected is
+// chosen: a block of vector lanes pays off only when the pool is large
+// against the ranks' windows (measured: live at least 256 x min(k, 32)) and
+// the ranks fit its saved copy (k at most 256); otherwise SSE2.
+DrawForm draw_form_for(DrawForm selected, uint32_t live, uint32_t k);
+
+// play_point_draws in form (or the widest available one below it), from a
+// generator state the caller carries: state advances by two steps per draw,
+// the thread's generator is not touched.
+uint32_t play_point_draws_in(DrawForm form, uint32_t& state, uint32_t& live, uint32_t* ranks,
+                             uint32_t k);
 
 // The draws of an edge that accepts none of the live pending points: all
 // live of them drawn and rejected, two generator steps each, jumped at once.

@@ -13,19 +13,31 @@
 namespace gridpoly {
 namespace {
 
-using PlayForm = uint32_t (*)(uint32_t&, uint32_t*, uint32_t);
-
 struct FormRow {
     const char* name;
-    PlayForm play;
+    DrawForm form;
+    bool program;  // play_point_draws, which picks its form per call
 };
 
-// Every form this build has; the scalar one always.
+// Every form this build and processor have; the scalar one always.
 std::vector<FormRow> forms() {
-    std::vector<FormRow> rows{{"scalar", play_point_draws_scalar}};
-    if (draw_form_available(PointDrawForm::SSE2)) rows.push_back({"sse2", play_point_draws_sse2});
-    rows.push_back({"selected", play_point_draws});
+    std::vector<FormRow> rows;
+    for (const FormRow& row :
+         {FormRow{"scalar", DrawForm::SCALAR, false}, FormRow{"sse2", DrawForm::SSE2, false},
+          FormRow{"avx2", DrawForm::AVX2, false}, FormRow{"avx512", DrawForm::AVX512, false}}) {
+        if (draw_form_available(row.form)) rows.push_back(row);
+    }
+    rows.push_back({"program", DrawForm::SCALAR, true});
     return rows;
+}
+
+// One form's draws from the thread's generator, as play_point_draws makes them.
+uint32_t play_from_generator(const FormRow& row, uint32_t& live, uint32_t* ranks, uint32_t k) {
+    if (row.program) return play_point_draws(live, ranks, k);
+    uint32_t state = rng_get_state();
+    const uint32_t hit = play_point_draws_in(row.form, state, live, ranks, k);
+    rng_set_state(state);
+    return hit;
 }
 
 // A set of distinct ranks below live, up to 23 of them, spread by seed: one,
@@ -65,8 +77,8 @@ TEST(PlayPointDraws, AgreesWithThePoolInEveryForm) {
             const uint32_t want_state = rng_get_state();
             rng_seed(seed);
             uint32_t pool_live = live;
-            const uint32_t m =
-                form.play(pool_live, ranks.data(), static_cast<uint32_t>(ranks.size()));
+            const uint32_t m = play_from_generator(form, pool_live, ranks.data(),
+                                                   static_cast<uint32_t>(ranks.size()));
             ASSERT_LT(m, ranks.size());
             EXPECT_EQ(original[m], drawn) << "seed " << seed;
             EXPECT_EQ(pool_live, count) << "seed " << seed;
@@ -81,10 +93,9 @@ TEST(PlayPointDraws, AgreesWithThePoolInEveryForm) {
     }
 }
 
-// The vector form against the scalar one on large random calls: many ranks,
-// a live count up to 2^20, from random generator states.
-TEST(PlayPointDraws, VectorFormEqualsScalarOnRandomCalls) {
-    if (!draw_form_available(PointDrawForm::SSE2)) GTEST_SKIP() << "no vector form in this build";
+// Every form against the scalar one on large random calls: many ranks, a
+// live count up to 2^20, from random generator states.
+TEST(PlayPointDraws, EveryFormEqualsScalarOnRandomCalls) {
     uint32_t mix = 12345;
     for (uint32_t call = 0; call < 400; ++call) {
         const uint32_t live = 2 + rng_step(mix) * 32 % (1u << 20);
@@ -95,20 +106,19 @@ TEST(PlayPointDraws, VectorFormEqualsScalarOnRandomCalls) {
         const uint32_t state = mix * 2654435761u;
         std::vector<uint32_t> scalar = ranks;
         uint32_t scalar_live = live;
-        rng_set_state(state);
-        const uint32_t scalar_hit = play_point_draws_scalar(scalar_live, scalar.data(), size);
-        const uint32_t scalar_state = rng_get_state();
-        std::vector<uint32_t> vector = ranks;
-        uint32_t vector_live = live;
-        rng_set_state(state);
-        const uint32_t vector_hit = play_point_draws_sse2(vector_live, vector.data(), size);
-        SCOPED_TRACE("call " + std::to_string(call));
-        ASSERT_EQ(vector_hit, scalar_hit);
-        ASSERT_EQ(vector_live, scalar_live);
-        ASSERT_EQ(rng_get_state(), scalar_state);
-        for (uint32_t m = 0; m < size; ++m) {
-            if (m == scalar_hit) continue;
-            ASSERT_EQ(vector[m], scalar[m]) << "rank " << m;
+        uint32_t scalar_state = state;
+        const uint32_t scalar_hit =
+            play_point_draws_in(DrawForm::SCALAR, scalar_state, scalar_live, scalar.data(), size);
+        for (const FormRow& form : forms()) {
+            SCOPED_TRACE(std::string(form.name) + ", call " + std::to_string(call));
+            std::vector<uint32_t> vector = ranks;
+            uint32_t vector_live = live;
+            rng_set_state(state);
+            const uint32_t vector_hit = play_from_generator(form, vector_live, vector.data(), size);
+            ASSERT_EQ(vector_hit, scalar_hit);
+            ASSERT_EQ(vector_live, scalar_live);
+            ASSERT_EQ(rng_get_state(), scalar_state);
+            ASSERT_EQ(vector, scalar);
         }
     }
 }
@@ -127,16 +137,16 @@ TEST(ReplayDraws, RecordedCallsAgreeInEveryForm) {
                       run.vertex_count, run.polygon.data(), &trace),
                   InsertionResult::OUT_OF_MEMORY);
         const uint32_t end = rng_get_state();
-        const PointDrawForm before = selected_draw_form();
+        const DrawForm before = selected_draw_form();
         std::vector<uint64_t> sums;
-        for (const PointDrawForm form : {PointDrawForm::SCALAR, PointDrawForm::SSE2}) {
-            select_draw_form(form);
+        for (const FormRow& form : forms()) {
+            select_draw_form(form.form);
             rng_set_state(start);
             sums.push_back(replay_draws(trace));
-            EXPECT_EQ(rng_get_state(), end) << "seed " << seed;
+            EXPECT_EQ(rng_get_state(), end) << form.name << ", seed " << seed;
+            EXPECT_EQ(sums.back(), sums.front()) << form.name << ", seed " << seed;
         }
         select_draw_form(before);
-        EXPECT_EQ(sums[0], sums[1]) << "seed " << seed;
     }
 }
 
@@ -152,16 +162,22 @@ TEST(SkipPointDraws, TwoStepsPerPoint) {
     }
 }
 
-// An unavailable form falls back to the scalar one; the scalar one is always there.
-TEST(PointDrawForm, SelectionFallsBackToScalar) {
-    const PointDrawForm before = selected_draw_form();
-    EXPECT_TRUE(draw_form_available(PointDrawForm::SCALAR));
-    select_draw_form(PointDrawForm::SCALAR);
-    EXPECT_EQ(selected_draw_form(), PointDrawForm::SCALAR);
-    select_draw_form(PointDrawForm::SSE2);
-    EXPECT_EQ(selected_draw_form(), draw_form_available(PointDrawForm::SSE2)
-                                        ? PointDrawForm::SSE2
-                                        : PointDrawForm::SCALAR);
+// A form this processor lacks falls back to the widest one below it; the
+// scalar one is always there.
+TEST(DrawForm, SelectionFallsBackToANarrowerForm) {
+    const DrawForm before = selected_draw_form();
+    for (const DrawForm form :
+         {DrawForm::SCALAR, DrawForm::SSE2, DrawForm::AVX2, DrawForm::AVX512}) {
+        select_draw_form(form);
+        const DrawForm got = selected_draw_form();
+        EXPECT_LE(static_cast<int>(got), static_cast<int>(form));
+        EXPECT_TRUE(draw_form_available(got));
+        if (draw_form_available(form)) {
+            EXPECT_EQ(got, form);
+        }
+    }
+    select_draw_form(DrawForm::SCALAR);
+    EXPECT_EQ(selected_draw_form(), DrawForm::SCALAR);
     select_draw_form(before);
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "construction/convex_hull.h"
+#include "construction/draw_replay.h"
 #include "construction/point_insertion.h"
 #include "construction/random_source.h"
 #include "construction/triangulated_insertion.h"
@@ -63,26 +64,33 @@ Outcome reference_draws(uint32_t state, uint32_t live, std::vector<uint32_t> ran
     }
 }
 
-// Every form, and the dispatch; a form this processor lacks plays a narrower
-// one, which must give the same answers too.
+// Every form, and the program's choice among them; a form this processor
+// lacks plays a narrower one, which must give the same answers too.
 struct Form {
     const char* name;
-    bool fastest;
+    bool program;
     DrawForm form;
 };
 
 const Form FORMS[] = {
-    {"scalar", false, DrawForm::SCALAR},
-    {"avx2", false, DrawForm::AVX2},
-    {"avx512", false, DrawForm::AVX512},
-    {"fastest", true, DrawForm::SCALAR},
+    {"scalar", false, DrawForm::SCALAR}, {"sse2", false, DrawForm::SSE2},
+    {"avx2", false, DrawForm::AVX2},     {"avx512", false, DrawForm::AVX512},
+    {"program", true, DrawForm::SCALAR},
 };
 
 Outcome play(const Form& form, uint32_t state, uint32_t live, std::vector<uint32_t> ranks) {
     const auto k = static_cast<uint32_t>(ranks.size());
-    const uint32_t hit = form.fastest
-                             ? play_point_draws_fastest(state, live, ranks.data(), k)
-                             : play_point_draws_in(form.form, state, live, ranks.data(), k);
+    uint32_t hit = 0;
+    if (form.program) {
+        // The thread's generator, given back as it was.
+        const uint32_t kept = rng_get_state();
+        rng_set_state(state);
+        hit = play_point_draws(live, ranks.data(), k);
+        state = rng_get_state();
+        rng_set_state(kept);
+    } else {
+        hit = play_point_draws_in(form.form, state, live, ranks.data(), k);
+    }
     return Outcome{hit, state, live, ranks};
 }
 
@@ -101,12 +109,41 @@ bool forms_agree(uint32_t state, uint32_t live, const std::vector<uint32_t>& ran
     return true;
 }
 
+// Each form implies the narrower ones, and the program starts on the widest.
 TEST(PointDrawsVector, WidestFormIsSupported) {
-    EXPECT_EQ(draw_form_supported(DrawForm::SCALAR), 1);
-    EXPECT_EQ(draw_form_supported(widest_draw_form()), 1);
-    if (draw_form_supported(DrawForm::AVX512) != 0) {
-        EXPECT_EQ(draw_form_supported(DrawForm::AVX2), 1);
+    EXPECT_TRUE(draw_form_available(DrawForm::SCALAR));
+    EXPECT_TRUE(draw_form_available(widest_draw_form()));
+    EXPECT_EQ(selected_draw_form(), widest_draw_form());
+    if (draw_form_available(DrawForm::AVX512)) {
+        EXPECT_TRUE(draw_form_available(DrawForm::AVX2));
     }
+    if (draw_form_available(DrawForm::AVX2)) {
+        EXPECT_TRUE(draw_form_available(DrawForm::SSE2));
+    }
+    EXPECT_EQ(draw_form_available(DrawForm::AVX2), processor_runs_avx2_draws() != 0);
+}
+
+// Vector lanes only where they pay: enough counts per rank, few enough ranks.
+TEST(PointDrawsVector, ProgramChoosesLanesOnlyForLargePools) {
+    struct Row {
+        uint32_t live;
+        uint32_t k;
+        bool lanes;
+    };
+    const Row rows[] = {
+        {255, 1, false},       {256, 1, true},         {256 * 32 - 1, 40, false},
+        {256 * 32, 40, true},  {256 * 31, 31, true},   {256 * 31 - 1, 31, false},
+        {1u << 24, 256, true}, {1u << 24, 257, false}, {1000, 2, true},
+    };
+    for (const DrawForm selected : {DrawForm::AVX2, DrawForm::AVX512}) {
+        for (const Row& row : rows) {
+            const DrawForm want = row.lanes ? selected : DrawForm::SSE2;
+            EXPECT_EQ(draw_form_for(selected, row.live, row.k), want)
+                << "live " << row.live << ", k " << row.k;
+        }
+    }
+    EXPECT_EQ(draw_form_for(DrawForm::SCALAR, 1u << 20, 1), DrawForm::SCALAR);
+    EXPECT_EQ(draw_form_for(DrawForm::SSE2, 1u << 20, 1), DrawForm::SSE2);
 }
 
 // The reference itself, against the pool draw it stands for: the pool's

@@ -178,12 +178,12 @@ INSTANTIATE_TEST_SUITE_P(Rows, TriangulatedInsertionSweep, ::testing::ValuesIn(S
                              return std::string(param_info.param.name);
                          });
 
-// Whole runs with the point draws in their scalar form, which the program
-// never selects where a vector form exists.
-TEST(TriangulatedInsertion, ScalarDrawFormMatchesReference) {
-    const PointDrawForm before = selected_draw_form();
-    select_draw_form(PointDrawForm::SCALAR);
+// Whole runs with the point draws in each form, of which the program selects
+// only the widest this processor has.
+TEST(TriangulatedInsertion, EveryDrawFormMatchesReference) {
+    const DrawForm before = selected_draw_form();
     for (uint32_t k = 0; k < 300; ++k) {
+        select_draw_form(static_cast<DrawForm>(k % 4));
         const uint32_t seed = seed_of(31, k);
         PhaseState start;
         if (!prepare(seed, static_cast<int32_t>(3 + seed % 200), 64, 64, start)) continue;
