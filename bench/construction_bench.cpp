@@ -87,6 +87,17 @@ void sizes(benchmark::internal::Benchmark* b, int64_t largest) {
     b->ArgNames({"n", "xmax", "ymax"})->Unit(benchmark::kMillisecond);
 }
 
+// Thin grids, where most points lie on the hull or next to it: the square
+// grid's cases beside them at the same vertex counts.
+void thin_sizes(benchmark::internal::Benchmark* b) {
+    for (const int64_t n : {30000, 100000}) {
+        b->Args({n, 32768, 32767});
+        b->Args({n, n, 3});
+        b->Args({n, 300, 3000000});
+    }
+    b->ArgNames({"n", "xmax", "ymax"})->Unit(benchmark::kMillisecond)->Iterations(1);
+}
+
 BENCHMARK(BM_ConstructionReference)->Apply([](benchmark::internal::Benchmark* b) {
     sizes(b, 3000);
 });
@@ -96,6 +107,7 @@ BENCHMARK(BM_ConstructionTriangulated)->Apply([](benchmark::internal::Benchmark*
 BENCHMARK(BM_ConstructionReplay)->Apply([](benchmark::internal::Benchmark* b) {
     sizes(b, 100000);
 });
+BENCHMARK(BM_ConstructionTriangulated)->Name("BM_ConstructionThin")->Apply(thin_sizes);
 
 }  // namespace
 }  // namespace gridpoly

@@ -1,121 +1,122 @@
 #include "construction/delaunay_build.h"
 
 #include <algorithm>
-#include <numeric>
 #include <utility>
 
 #include "construction/predicates.h"
 
-// The first triangulation: the hull is cut into ears, Lawson's flips make
-// that Delaunay, and the pending points go in one by one along a Hilbert
-// curve, each split followed by flips around the new vertex.
+// The first triangulation: the hull's by Chew's method, then the pending
+// points one by one along a Hilbert curve, each split followed by flips
+// around the new vertex.
 
 namespace gridpoly {
 namespace {
 
-// The ear cutting's picture of the hull still to be cut.
-struct HullRing {
-    std::vector<uint32_t> before, after;  // neighbours on the ring; after is NO_TRIANGLE once cut
-    std::vector<uint8_t> turns;           // 1 where the ring turns strictly at the vertex
-    std::vector<uint32_t> ears;           // vertices to try as ears
-    uint32_t turning = 0;                 // vertices with a strict turn
-    uint32_t size = 0;                    // vertices on the ring
-};
-
-uint8_t turns_at(const std::vector<Point>& vertex, uint32_t u, uint32_t v, uint32_t w) {
-    return orient(vertex[u], vertex[v], vertex[w]) != 0 ? 1 : 0;
-}
-
-void start_ring(HullRing& ring, const std::vector<Point>& vertex, uint32_t h) {
-    ring.before.resize(h);
-    ring.after.resize(h);
-    ring.turns.resize(h);
-    for (uint32_t v = 0; v < h; ++v) {
-        ring.before[v] = (v + h - 1) % h;
-        ring.after[v] = (v + 1) % h;
-    }
-    for (uint32_t v = 0; v < h; ++v) {
-        ring.turns[v] = turns_at(vertex, ring.before[v], v, ring.after[v]);
-        ring.turning += ring.turns[v];
-        if (ring.turns[v] != 0) ring.ears.push_back(v);
-    }
-    ring.size = h;
-}
-
-// Cuts ear v off the ring; when every other vertex lies on the line u-w, the
-// rest becomes a fan from v and the ring is done.
-void cut_ear(HullRing& ring, TriangleMesh& mesh, const std::vector<Point>& vertex, uint32_t v) {
-    const uint32_t u = ring.before[v], w = ring.after[v];
-    const uint8_t u_turns = turns_at(vertex, ring.before[u], u, w);
-    const uint8_t w_turns = turns_at(vertex, u, w, ring.after[w]);
-    const uint32_t rest = ring.turning - 1 - ring.turns[u] - ring.turns[w] + u_turns + w_turns;
-    if (rest == 0) {
-        for (uint32_t x = w; x != u; x = ring.after[x]) add_triangle(mesh, ring.after[x], x, v);
-        ring.size = 0;
-        return;
-    }
-    add_triangle(mesh, w, v, u);
-    ring.after[u] = w;
-    ring.before[w] = u;
-    ring.after[v] = NO_TRIANGLE;
-    ring.turning = rest;
-    ring.turns[v] = 0;
-    ring.turns[u] = u_turns;
-    ring.turns[w] = w_turns;
-    if (u_turns != 0) ring.ears.push_back(u);
-    if (w_turns != 0) ring.ears.push_back(w);
-    --ring.size;
-}
-
-// Triangulates the hull by cutting off ears at vertices with a strict turn,
-// never one that would leave a flat rest.
-void cut_hull_into_ears(TriangleMesh& mesh, const std::vector<Point>& vertex, uint32_t h) {
-    HullRing ring;
-    start_ring(ring, vertex, h);
-    while (ring.size > 3 && !ring.ears.empty()) {
-        const uint32_t v = ring.ears.back();
-        ring.ears.pop_back();
-        if (ring.turns[v] == 0 || ring.after[v] == NO_TRIANGLE) continue;
-        cut_ear(ring, mesh, vertex, v);
-    }
-    if (ring.size == 3) {
-        uint32_t v = 0;
-        while (ring.after[v] == NO_TRIANGLE) ++v;
-        add_triangle(mesh, ring.after[ring.after[v]], ring.after[v], v);
+// Notes, after a flip or a split, which triangle now lies inside each
+// boundary edge of t: per vertex v, when the mesh edge next -> v of t has
+// no neighbour (the polygon edge v -> next), boundary[v] = t.
+void note_boundary_of(const TriangleMesh& mesh, uint32_t t, std::vector<uint32_t>& boundary) {
+    for (uint32_t i = 0; i < 3; ++i) {
+        if (neighbour_at(mesh, t, i) == NO_TRIANGLE)
+            boundary[corner_at(mesh, t, next_corner(i))] = t;
     }
 }
 
-// Links every triangle to its neighbours by their shared edges.
-void link_all_triangles(TriangleMesh& mesh) {
-    std::vector<uint32_t> all(triangle_slots(mesh));
-    std::iota(all.begin(), all.end(), 0u);
-    HalfEdges halves;
-    sort_half_edges(mesh, all, halves);
-    for (const auto& [key, at] : halves) {
-        const auto u = static_cast<uint32_t>(key >> 32), v = static_cast<uint32_t>(key);
-        mesh.neighbour[at] = triangle_with_edge(halves, v, u);
-    }
-}
-
-// Whether the edge shared by s.t and s.n is illegal: d inside t's circle.
-bool illegal(const std::vector<Point>& vertex, const EdgeSurroundings& s) {
-    return in_circle(vertex[s.a], vertex[s.b], vertex[s.c], vertex[s.d]) > 0;
-}
-
-// Lawson's flips, from every edge, until the triangulation is Delaunay.
-void flip_until_delaunay(TriangleMesh& mesh, const std::vector<Point>& vertex) {
-    std::vector<std::pair<uint32_t, uint32_t>> edges;
-    for (uint32_t t = 0; t < triangle_slots(mesh); ++t) {
-        for (uint32_t i = 0; i < 3; ++i) edges.emplace_back(t, i);
-    }
-    while (!edges.empty()) {
-        const auto [t, i] = edges.back();
-        edges.pop_back();
+// Restores the Delaunay property around new vertex p, starting from the
+// triangles on the work stack, each of which has p as a corner. With
+// boundary, keeps it up to date (see note_boundary_of).
+void legalize(TriangleMesh& mesh, const std::vector<Point>& vertex, uint32_t p,
+              std::vector<uint32_t>& work, std::vector<uint32_t>* boundary) {
+    while (!work.empty()) {
+        const uint32_t t = work.back();
+        work.pop_back();
+        const uint32_t i = next_corner(corner_index(mesh, t, p));  // the edge facing p
         if (neighbour_at(mesh, t, i) == NO_TRIANGLE) continue;
         const EdgeSurroundings s = edge_surroundings(mesh, t, i);
-        if (!illegal(vertex, s)) continue;
+        if (in_circle(vertex[p], vertex[s.a], vertex[s.b], vertex[s.d]) <= 0) continue;
         flip_edge(mesh, t, i);
-        edges.insert(edges.end(), {{t, 0}, {t, 1}, {s.n, 0}, {s.n, 1}});
+        if (boundary != nullptr) {
+            note_boundary_of(mesh, t, *boundary);
+            note_boundary_of(mesh, s.n, *boundary);
+        }
+        work.push_back(t);
+        work.push_back(s.n);
+    }
+}
+
+// A fixed shuffle of the vertex numbers, apart from the random source: the
+// order in which the hull gives up its vertices.
+uint32_t shuffle_key(uint32_t v) {
+    uint32_t x = v * 0x9E3779B1u + 0x7F4A7C15u;
+    x ^= x >> 15;
+    x *= 0x2C1B3C6Du;
+    x ^= x >> 12;
+    return x;
+}
+
+// Vertex v back onto the ring between u and w, where it was taken out: an
+// ear (w, v, u) over the chord u -> w, or, when v lies on that chord, a split
+// of the triangle inside it; then flips around v.
+void put_back(TriangleMesh& mesh, const std::vector<Point>& vertex, uint32_t u, uint32_t v,
+              uint32_t w, std::vector<uint32_t>& boundary, std::vector<uint32_t>& work) {
+    const uint32_t t = boundary[u];
+    const uint32_t i = corner_index(mesh, t, w);  // the mesh edge w -> u
+    if (orient(vertex[u], vertex[v], vertex[w]) != 0) {
+        const uint32_t ear = add_triangle(mesh, w, v, u);
+        set_neighbour(mesh, ear, 2, t);
+        set_neighbour(mesh, t, i, ear);
+        boundary[u] = ear;
+        boundary[v] = ear;
+        work.assign(1, ear);
+    } else {
+        // t = (w, u, x) becomes (w, v, x) beside the new (v, u, x).
+        const uint32_t x = corner_at(mesh, t, previous_corner(i));
+        const uint32_t over_ux = neighbour_at(mesh, t, next_corner(i));
+        const uint32_t half = add_triangle(mesh, v, u, x);
+        mesh.corner[3 * size_t{t} + next_corner(i)] = v;
+        set_neighbour(mesh, t, next_corner(i), half);
+        set_neighbour(mesh, half, 1, over_ux);
+        set_neighbour(mesh, half, 2, t);
+        replace_neighbour(mesh, over_ux, t, half);
+        note_boundary_of(mesh, t, boundary);
+        note_boundary_of(mesh, half, boundary);
+        work.assign({t, half});
+    }
+    legalize(mesh, vertex, v, work, &boundary);
+}
+
+// The Delaunay triangulation of the hull's vertices 0 .. h-1 (clockwise, y
+// up, straight angles allowed) by Chew's method for convex polygons: the
+// vertices leave the ring in a fixed shuffled order down to a triangle, then
+// come back in the reverse order, each one a few expected flips. Linear in h
+// on average, also where most of the hull lies on two long lines.
+void triangulate_hull(TriangleMesh& mesh, const std::vector<Point>& vertex, uint32_t h) {
+    uint32_t c = 2;
+    while (orient(vertex[0], vertex[1], vertex[c]) == 0) ++c;
+    std::vector<std::pair<uint32_t, uint32_t>> order;
+    order.reserve(h);
+    for (uint32_t v = 0; v < h; ++v) {
+        if (v != 0 && v != 1 && v != c) order.emplace_back(shuffle_key(v), v);
+    }
+    std::sort(order.begin(), order.end());
+    std::vector<uint32_t> before(h), after(h);
+    for (uint32_t v = 0; v < h; ++v) {
+        before[v] = (v + h - 1) % h;
+        after[v] = (v + 1) % h;
+    }
+    for (auto& [key, v] : order) {
+        after[before[v]] = after[v];
+        before[after[v]] = before[v];
+        key = before[v];  // where it goes back
+    }
+    std::vector<uint32_t> boundary(h, NO_TRIANGLE);
+    const uint32_t first = add_triangle(mesh, after[after[0]], after[0], 0);
+    note_boundary_of(mesh, first, boundary);
+    std::vector<uint32_t> work;
+    for (auto at = order.rbegin(); at != order.rend(); ++at) {
+        const uint32_t v = at->second, u = at->first;
+        put_back(mesh, vertex, u, v, after[u], boundary, work);
+        after[u] = v;
     }
 }
 
@@ -193,23 +194,6 @@ uint32_t locate(const TriangleMesh& mesh, const std::vector<Point>& vertex, uint
     }
 }
 
-// Restores the Delaunay property around new vertex p, starting from the
-// triangles on the work stack, each of which has p as a corner.
-void legalize(TriangleMesh& mesh, const std::vector<Point>& vertex, uint32_t p,
-              std::vector<uint32_t>& work) {
-    while (!work.empty()) {
-        const uint32_t t = work.back();
-        work.pop_back();
-        const uint32_t i = next_corner(corner_index(mesh, t, p));  // the edge facing p
-        if (neighbour_at(mesh, t, i) == NO_TRIANGLE) continue;
-        const EdgeSurroundings s = edge_surroundings(mesh, t, i);
-        if (in_circle(vertex[p], vertex[s.a], vertex[s.b], vertex[s.d]) <= 0) continue;
-        flip_edge(mesh, t, i);
-        work.push_back(t);
-        work.push_back(s.n);
-    }
-}
-
 // Puts vertex p into the triangulation at triangle t (on_edge as locate
 // leaves it), then flips until it is Delaunay again. Returns a triangle at p.
 uint32_t insert_vertex_into(TriangleMesh& mesh, const std::vector<Point>& vertex, uint32_t p,
@@ -222,7 +206,7 @@ uint32_t insert_vertex_into(TriangleMesh& mesh, const std::vector<Point>& vertex
         split_edge(mesh, t, on_edge, p, pieces);
         work.assign(pieces, pieces + 4);
     }
-    legalize(mesh, vertex, p, work);
+    legalize(mesh, vertex, p, work, nullptr);
     return pieces[0];
 }
 
@@ -256,9 +240,7 @@ void build_polygon_mesh(const Point* polygon, uint32_t vertex_count, const Point
     mesh = TriangleMesh{};
     mesh.corner.reserve(6 * size_t{total});
     mesh.neighbour.reserve(6 * size_t{total});
-    cut_hull_into_ears(mesh, shape.vertex, h);
-    link_all_triangles(mesh);
-    flip_until_delaunay(mesh, shape.vertex);
+    triangulate_hull(mesh, shape.vertex, h);
     std::vector<uint32_t> work;
     uint32_t t = 0;
     uint32_t start_state = 1;
