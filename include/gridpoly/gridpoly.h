@@ -21,6 +21,7 @@
 //
 // Errors are values: nothing here throws or ends the process.
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -70,6 +71,11 @@ struct BuildRequest {
     uint32_t seed = 0;
     int32_t nedges = 0;
     Grid grid{};
+    // When not null, the build stores to it now and then (relaxed) how many
+    // of the nedges points are vertices of its polygon so far, so that another
+    // thread can show how far a long build has come. It must outlive the call
+    // and changes nothing in the result.
+    std::atomic<uint32_t>* progress = nullptr;
 };
 
 // Builds one random simple polygon through nedges distinct random cells of
@@ -79,7 +85,7 @@ struct BuildRequest {
 [[nodiscard]] Polygon build_polygon(uint32_t seed, int32_t nedges, int32_t xmax, int32_t ymax);
 
 // The same build as build_polygon(request.seed, request.nedges,
-// request.grid.xmax, request.grid.ymax).
+// request.grid.xmax, request.grid.ymax), reporting to request.progress.
 [[nodiscard]] Polygon build_polygon(const BuildRequest& request);
 
 // The vertex count that the command uses without -n when it starts at clock

@@ -2,6 +2,7 @@
 
 #include "gridpoly/gridpoly.h"
 
+#include <atomic>
 #include <iterator>
 #include <memory>
 #include <new>
@@ -22,9 +23,8 @@ std::unique_ptr<T[]> allocate_zeroed(size_t count) {
     return std::unique_ptr<T[]>(new (std::nothrow) T[count]());
 }
 
-}  // namespace
-
-Polygon build_polygon(uint32_t seed, int32_t nedges, int32_t xmax, int32_t ymax) {
+Polygon build(uint32_t seed, int32_t nedges, int32_t xmax, int32_t ymax,
+              std::atomic<uint32_t>* progress) {
     Polygon result{Outcome::OUT_OF_RANGE, xmax, ymax, {}, {}, seed, nedges};
     if (range_fault(nedges, xmax, ymax) != RangeFault::NONE) return result;
     result.outcome = Outcome::OUT_OF_MEMORY;  // what every early return below but one means
@@ -39,9 +39,9 @@ Polygon build_polygon(uint32_t seed, int32_t nedges, int32_t xmax, int32_t ymax)
         case SetupStatus::OUT_OF_MEMORY:
             return result;
     }
-    const InsertionResult inserted =
-        triangulated_insert_all_points(run.edge_pool.data(), run.edge_count, run.remaining,
-                                       run.points.data(), run.vertex_count, run.polygon.data());
+    const InsertionResult inserted = triangulated_insert_all_points(
+        run.edge_pool.data(), run.edge_count, run.remaining, run.points.data(), run.vertex_count,
+        run.polygon.data(), progress);
     if (inserted == InsertionResult::OUT_OF_MEMORY) return result;
 
     try {
@@ -57,8 +57,15 @@ Polygon build_polygon(uint32_t seed, int32_t nedges, int32_t xmax, int32_t ymax)
     return result;
 }
 
+}  // namespace
+
+Polygon build_polygon(uint32_t seed, int32_t nedges, int32_t xmax, int32_t ymax) {
+    return build(seed, nedges, xmax, ymax, nullptr);
+}
+
 Polygon build_polygon(const BuildRequest& request) {
-    return build_polygon(request.seed, request.nedges, request.grid.xmax, request.grid.ymax);
+    return build(request.seed, request.nedges, request.grid.xmax, request.grid.ymax,
+                 request.progress);
 }
 
 int32_t default_nedges(uint32_t seed) {
