@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <future>
 #include <new>
 #include <string>
 #include <system_error>
@@ -29,6 +31,12 @@ constexpr int32_t MAX_DEFAULT_NEDGES = 99;
 constexpr uint64_t MAX_WINDOW = 16384;
 constexpr uint64_t WINDOW_VERTICES = uint64_t{1} << 22;
 constexpr uint64_t FIRST_WINDOW_PER_THREAD = 64;
+
+// From this vertex count on a single build takes about a second or more, and
+// a terminal is shown how far it has come (release build on a 2.6 GHz core:
+// 0.8 to 1.0 s at 35,000 vertices, 1.1 to 1.2 s at 40,000).
+constexpr int32_t PROGRESS_MIN_NEDGES = 35000;
+constexpr std::chrono::milliseconds PROGRESS_INTERVAL{200};
 
 // Checks the ranges the construction needs before anything is allocated and
 // writes the message for the first one broken.
@@ -112,12 +120,49 @@ int32_t write_polygon(const Polygon& polygon, const Options& options, size_t ind
     return 0;
 }
 
-// One run of one polygon, as the command has always made it.
+// build_polygon(request) on a thread of its own, while this one redraws the
+// progress line on err every PROGRESS_INTERVAL and erases it at the end; the
+// line is written only once the build has run that long. Without a thread to
+// spare, the build runs here and nothing is shown.
+Polygon build_showing_progress(BuildRequest request, const char* program, std::FILE* err) {
+    std::atomic<uint32_t> progress{0};
+    request.progress = &progress;
+    std::future<Polygon> built;
+    try {
+        built = std::async(std::launch::async, [&request] { return build_polygon(request); });
+    } catch (const std::system_error&) {
+        return build_polygon(request);
+    } catch (const std::bad_alloc&) {
+        return build_polygon(request);
+    }
+    // The name alone keeps the line short enough not to wrap, which \r
+    // could not take back.
+    const char* slash = std::strrchr(program, '/');
+    const char* name = slash != nullptr ? slash + 1 : program;
+    bool shown = false;
+    while (built.wait_for(PROGRESS_INTERVAL) == std::future_status::timeout) {
+        std::fprintf(err, messages::PROGRESS, name, progress.load(std::memory_order_relaxed),
+                     request.nedges);
+        std::fflush(err);
+        shown = true;
+    }
+    if (shown) {
+        std::fputs(messages::PROGRESS_ERASE, err);
+        std::fflush(err);
+    }
+    return built.get();
+}
+
+// One run of one polygon, as the command has always made it; a long build
+// shows its progress when err is a terminal.
 int run_single(const Options& options, uint32_t seed, const char* program, std::FILE* out,
-               std::FILE* err) {
+               std::FILE* err, bool err_is_terminal) {
     // The library's own entry point, so that a program embedding it gets
     // these very vertices and bytes from the same seed.
-    const Polygon polygon = build_polygon(seed, options.nedges, options.xmax, options.ymax);
+    const BuildRequest request{seed, options.nedges, {options.xmax, options.ymax}};
+    const Polygon polygon = err_is_terminal && options.nedges >= PROGRESS_MIN_NEDGES
+                                ? build_showing_progress(request, program, err)
+                                : build_polygon(request);
     int status = EXIT_COMPLETE;
     switch (polygon.outcome) {
         case Outcome::COMPLETE:
@@ -332,7 +377,7 @@ void print_vertices(uint32_t count, const Point* polygon, std::FILE* out) {
 }
 
 int run_program(int argc, char** argv, uint32_t seed, std::FILE* out, std::FILE* err,
-                bool out_is_terminal) {
+                bool out_is_terminal, bool err_is_terminal) {
     const char* program = argc > 0 && argv[0] != nullptr ? argv[0] : "gridpoly";
     Options options{0, 0, 256, 256};
     rng_seed(seed);
@@ -369,7 +414,7 @@ int run_program(int argc, char** argv, uint32_t seed, std::FILE* out, std::FILE*
         return EXIT_USAGE;
     }
     if (options.count == 0 && options.tries == 0)
-        return run_single(options, seed, program, out, err);
+        return run_single(options, seed, program, out, err, err_is_terminal);
     return run_batch(options, seed, program, out, err);
 }
 
