@@ -152,8 +152,9 @@ TEST(Terminal, LongBuildShowsProgressOnlyThere) {
     EXPECT_LE(counts.back(), ring_points - 1);
 }
 
-// Just below the size that shows progress a build still takes long enough to
-// be shown, were it shown; and a batch is never shown, however large.
+// Just below the size that shows progress a build still outlasts the first
+// redraw, so a wrong size would show; and a batch never shows it, however
+// large its polygons.
 TEST(Terminal, ShortBuildsAndBatchesShowNoProgress) {
     for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
              {"-f", "wkt", "-n", "34999", "-s", "32768", "32767", "-r", "1"},
