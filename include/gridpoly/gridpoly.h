@@ -105,18 +105,21 @@ struct BuildRequest {
 // program name or a line end.
 [[nodiscard]] std::string range_message(int32_t nedges, Grid grid);
 
-// A run of builds with one vertex count and grid: the seeds first_seed,
-// first_seed + 1, ..., first_seed + count - 1 (mod 2^32).
+// A run of builds on one grid: the seeds first_seed, first_seed + 1, ...,
+// first_seed + count - 1 (mod 2^32), all with nedges vertices, or each with
+// its own default_nedges(seed) as the command draws it without -n.
 struct BatchRequest {
     uint32_t first_seed = 0;
     uint32_t count = 0;
     int32_t nedges = 0;
     Grid grid{};
-    uint32_t threads = 0;  // 0: std::thread::hardware_concurrency(), at least 1
+    uint32_t threads = 0;                  // 0: std::thread::hardware_concurrency(), at least 1
+    bool default_nedges_per_seed = false;  // true: nedges is not read
 };
 
 // The count polygons of the request, in seed order: element k is
-// build_polygon(first_seed + k, nedges, grid.xmax, grid.ymax). Built on up to
+// build_polygon(first_seed + k, nedges, grid.xmax, grid.ymax), nedges being
+// default_nedges(first_seed + k) with default_nedges_per_seed. Built on up to
 // threads threads (at most 1024), the calling one among them, and never more
 // threads than seeds; the result is the same for every thread
 // count. Never throws: a build that runs out of memory shows as

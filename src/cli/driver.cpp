@@ -183,61 +183,14 @@ int run_single(const Options& options, uint32_t seed, const char* program, std::
     return finish(status, program, out, err);
 }
 
-// What a batch needs to build one window of polygons.
-struct WindowRequest {
-    uint32_t first_seed;
-    uint32_t size;
-    uint32_t threads;
-    const Options* options;
-};
-
-// Builds polygons of the window from index next on, a run of seeds at a
-// time, until none is left. Without -n each seed has the vertex count a run
-// at that seed draws.
-void build_seeds(const WindowRequest& request, std::atomic<uint32_t>& next, Polygon* results) {
-    const Options& options = *request.options;
-    // Runs of several seeds keep the threads off each other's results, and
-    // still leave each a share of a window of a few large polygons.
-    const uint32_t take = std::clamp(request.size / (request.threads * 8), 1u, 64u);
-    for (;;) {
-        const uint32_t begin = next.fetch_add(take);
-        if (begin >= request.size) return;
-        const uint32_t end = std::min(request.size - begin, take) + begin;
-        for (uint32_t k = begin; k < end; ++k) {
-            const uint32_t seed = request.first_seed + k;  // modulo 2^32
-            const int32_t nedges =
-                options.nedges_given != 0 ? options.nedges : default_nedges(seed);
-            results[k] = build_polygon(BuildRequest{seed, nedges, {options.xmax, options.ymax}});
-        }
-    }
-}
-
-// The polygons of the seeds first_seed, first_seed + 1, ... of the request, in
-// seed order, built on up to request.threads threads (this one included);
-// empty when there is no memory for them. Not build_batch: it takes one
-// vertex count for all seeds, and hands seeds out 64 at a time, which leaves
-// a window of fewer large polygons on one thread.
-std::vector<Polygon> build_window(const WindowRequest& request) {
-    std::vector<Polygon> results;
-    try {
-        results.resize(request.size);
-    } catch (const std::bad_alloc&) {
-        return {};
-    }
-    std::atomic<uint32_t> next{0};
-    std::vector<std::thread> helpers;
-    try {
-        helpers.reserve(request.threads);
-        for (uint32_t t = 1; t < std::min(request.threads, request.size); ++t) {
-            helpers.emplace_back(build_seeds, std::cref(request), std::ref(next), results.data());
-        }
-    } catch (const std::system_error&) {
-        // Fewer helpers: the work is shared by those that run and this thread.
-    } catch (const std::bad_alloc&) {
-    }
-    build_seeds(request, next, results.data());
-    for (std::thread& helper : helpers) helper.join();
-    return results;
+// The window of polygons from first_seed on, size of them, built on threads
+// threads; without -n each seed has the vertex count that a run at that seed
+// draws. Empty when there is no memory for them.
+std::vector<Polygon> build_window(const Options& options, uint32_t first_seed, uint32_t size,
+                                  uint32_t threads) {
+    return build_batch(BatchRequest{first_seed, size, options.nedges,
+                                    Grid{options.xmax, options.ymax}, threads,
+                                    options.nedges_given == 0});
 }
 
 // How many polygons the next window builds, when needed more are to be
@@ -337,10 +290,9 @@ int run_batch(const Options& options, uint32_t first_seed, const char* program, 
     const bool collection = options.format == Format::GEOJSON && options.count != 0;
     if (collection) write_geojson_collection_begin(out);
 
-    WindowRequest request{state.next_seed, window_size(options, state.wanted, threads, 0), threads,
-                          &options};
-    std::vector<Polygon> current = build_window(request);
-    state.next_seed += request.size;
+    uint32_t window = window_size(options, state.wanted, threads, 0);
+    std::vector<Polygon> current = build_window(options, state.next_seed, window, threads);
+    state.next_seed += window;
     while (!state.stopped) {
         if (current.empty()) {
             state.status = out_of_memory(program, err);
@@ -351,14 +303,16 @@ int run_batch(const Options& options, uint32_t first_seed, const char* program, 
         std::vector<Polygon> upcoming;
         std::thread builder;
         if (taken < needed_after) {
-            request = {state.next_seed,
-                       window_size(options, needed_after - taken, threads, request.size), threads,
-                       &options};
-            state.next_seed += request.size;
+            const uint32_t first = state.next_seed;
+            window = window_size(options, needed_after - taken, threads, window);
+            state.next_seed += window;
             try {
-                builder = std::thread([&upcoming, &request] { upcoming = build_window(request); });
+                builder = std::thread([&upcoming, &options, first, window, threads] {
+                    upcoming = build_window(options, first, window, threads);
+                });
             } catch (const std::system_error&) {
-                upcoming = build_window(request);  // no thread to spare: built here, in turn
+                // No thread to spare: built here, in turn.
+                upcoming = build_window(options, first, window, threads);
             }
         }
         write_window(current, options, program, state, out, err);
