@@ -21,6 +21,7 @@
 //
 // Errors are values: nothing here throws or ends the process.
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -70,6 +71,11 @@ struct BuildRequest {
     uint32_t seed = 0;
     int32_t nedges = 0;
     Grid grid{};
+    // When not null, the build stores to it now and then (relaxed) how many
+    // of the nedges points are vertices of its polygon so far, so that another
+    // thread can show how far a long build has come. It must outlive the call
+    // and changes nothing in the result.
+    std::atomic<uint32_t>* progress = nullptr;
 };
 
 // Builds one random simple polygon through nedges distinct random cells of
@@ -79,7 +85,7 @@ struct BuildRequest {
 [[nodiscard]] Polygon build_polygon(uint32_t seed, int32_t nedges, int32_t xmax, int32_t ymax);
 
 // The same build as build_polygon(request.seed, request.nedges,
-// request.grid.xmax, request.grid.ymax).
+// request.grid.xmax, request.grid.ymax), reporting to request.progress.
 [[nodiscard]] Polygon build_polygon(const BuildRequest& request);
 
 // The vertex count that the command uses without -n when it starts at clock
@@ -99,18 +105,21 @@ struct BuildRequest {
 // program name or a line end.
 [[nodiscard]] std::string range_message(int32_t nedges, Grid grid);
 
-// A run of builds with one vertex count and grid: the seeds first_seed,
-// first_seed + 1, ..., first_seed + count - 1 (mod 2^32).
+// A run of builds on one grid: the seeds first_seed, first_seed + 1, ...,
+// first_seed + count - 1 (mod 2^32), all with nedges vertices, or each with
+// its own default_nedges(seed) as the command draws it without -n.
 struct BatchRequest {
     uint32_t first_seed = 0;
     uint32_t count = 0;
     int32_t nedges = 0;
     Grid grid{};
-    uint32_t threads = 0;  // 0: std::thread::hardware_concurrency(), at least 1
+    uint32_t threads = 0;                  // 0: std::thread::hardware_concurrency(), at least 1
+    bool default_nedges_per_seed = false;  // true: nedges is not read
 };
 
 // The count polygons of the request, in seed order: element k is
-// build_polygon(first_seed + k, nedges, grid.xmax, grid.ymax). Built on up to
+// build_polygon(first_seed + k, nedges, grid.xmax, grid.ymax), nedges being
+// default_nedges(first_seed + k) with default_nedges_per_seed. Built on up to
 // threads threads (at most 1024), the calling one among them, and never more
 // threads than seeds; the result is the same for every thread
 // count. Never throws: a build that runs out of memory shows as

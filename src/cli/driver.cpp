@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <future>
 #include <new>
 #include <string>
 #include <system_error>
@@ -29,6 +31,12 @@ constexpr int32_t MAX_DEFAULT_NEDGES = 99;
 constexpr uint64_t MAX_WINDOW = 16384;
 constexpr uint64_t WINDOW_VERTICES = uint64_t{1} << 22;
 constexpr uint64_t FIRST_WINDOW_PER_THREAD = 64;
+
+// From this vertex count on a single build takes about a second or more, and
+// a terminal is shown how far it has come (release build on a 2.6 GHz core:
+// 0.8 to 1.0 s at 35,000 vertices, 1.1 to 1.2 s at 40,000).
+constexpr int32_t PROGRESS_MIN_NEDGES = 35000;
+constexpr std::chrono::milliseconds PROGRESS_INTERVAL{200};
 
 // Checks the ranges the construction needs before anything is allocated and
 // writes the message for the first one broken.
@@ -112,12 +120,49 @@ int32_t write_polygon(const Polygon& polygon, const Options& options, size_t ind
     return 0;
 }
 
-// One run of one polygon, as the command has always made it.
+// build_polygon(request) on a thread of its own, while this one redraws the
+// progress line on err every PROGRESS_INTERVAL and erases it at the end; the
+// line is written only once the build has run that long. Without a thread to
+// spare, the build runs here and nothing is shown.
+Polygon build_showing_progress(BuildRequest request, const char* program, std::FILE* err) {
+    std::atomic<uint32_t> progress{0};
+    request.progress = &progress;
+    std::future<Polygon> built;
+    try {
+        built = std::async(std::launch::async, [&request] { return build_polygon(request); });
+    } catch (const std::system_error&) {
+        return build_polygon(request);
+    } catch (const std::bad_alloc&) {
+        return build_polygon(request);
+    }
+    // The name alone keeps the line short enough not to wrap, which \r
+    // could not take back.
+    const char* slash = std::strrchr(program, '/');
+    const char* name = slash != nullptr ? slash + 1 : program;
+    bool shown = false;
+    while (built.wait_for(PROGRESS_INTERVAL) == std::future_status::timeout) {
+        std::fprintf(err, messages::PROGRESS, name, progress.load(std::memory_order_relaxed),
+                     request.nedges);
+        std::fflush(err);
+        shown = true;
+    }
+    if (shown) {
+        std::fputs(messages::PROGRESS_ERASE, err);
+        std::fflush(err);
+    }
+    return built.get();
+}
+
+// One run of one polygon, as the command has always made it; a long build
+// shows its progress when err is a terminal.
 int run_single(const Options& options, uint32_t seed, const char* program, std::FILE* out,
-               std::FILE* err) {
+               std::FILE* err, bool err_is_terminal) {
     // The library's own entry point, so that a program embedding it gets
     // these very vertices and bytes from the same seed.
-    const Polygon polygon = build_polygon(seed, options.nedges, options.xmax, options.ymax);
+    const BuildRequest request{seed, options.nedges, {options.xmax, options.ymax}};
+    const Polygon polygon = err_is_terminal && options.nedges >= PROGRESS_MIN_NEDGES
+                                ? build_showing_progress(request, program, err)
+                                : build_polygon(request);
     int status = EXIT_COMPLETE;
     switch (polygon.outcome) {
         case Outcome::COMPLETE:
@@ -138,61 +183,14 @@ int run_single(const Options& options, uint32_t seed, const char* program, std::
     return finish(status, program, out, err);
 }
 
-// What a batch needs to build one window of polygons.
-struct WindowRequest {
-    uint32_t first_seed;
-    uint32_t size;
-    uint32_t threads;
-    const Options* options;
-};
-
-// Builds polygons of the window from index next on, a run of seeds at a
-// time, until none is left. Without -n each seed has the vertex count a run
-// at that seed draws.
-void build_seeds(const WindowRequest& request, std::atomic<uint32_t>& next, Polygon* results) {
-    const Options& options = *request.options;
-    // Runs of several seeds keep the threads off each other's results, and
-    // still leave each a share of a window of a few large polygons.
-    const uint32_t take = std::clamp(request.size / (request.threads * 8), 1u, 64u);
-    for (;;) {
-        const uint32_t begin = next.fetch_add(take);
-        if (begin >= request.size) return;
-        const uint32_t end = std::min(request.size - begin, take) + begin;
-        for (uint32_t k = begin; k < end; ++k) {
-            const uint32_t seed = request.first_seed + k;  // modulo 2^32
-            const int32_t nedges =
-                options.nedges_given != 0 ? options.nedges : default_nedges(seed);
-            results[k] = build_polygon(BuildRequest{seed, nedges, {options.xmax, options.ymax}});
-        }
-    }
-}
-
-// The polygons of the seeds first_seed, first_seed + 1, ... of the request, in
-// seed order, built on up to request.threads threads (this one included);
-// empty when there is no memory for them. Not build_batch: it takes one
-// vertex count for all seeds, and hands seeds out 64 at a time, which leaves
-// a window of fewer large polygons on one thread.
-std::vector<Polygon> build_window(const WindowRequest& request) {
-    std::vector<Polygon> results;
-    try {
-        results.resize(request.size);
-    } catch (const std::bad_alloc&) {
-        return {};
-    }
-    std::atomic<uint32_t> next{0};
-    std::vector<std::thread> helpers;
-    try {
-        helpers.reserve(request.threads);
-        for (uint32_t t = 1; t < std::min(request.threads, request.size); ++t) {
-            helpers.emplace_back(build_seeds, std::cref(request), std::ref(next), results.data());
-        }
-    } catch (const std::system_error&) {
-        // Fewer helpers: the work is shared by those that run and this thread.
-    } catch (const std::bad_alloc&) {
-    }
-    build_seeds(request, next, results.data());
-    for (std::thread& helper : helpers) helper.join();
-    return results;
+// The window of polygons from first_seed on, size of them, built on threads
+// threads; without -n each seed has the vertex count that a run at that seed
+// draws. Empty when there is no memory for them.
+std::vector<Polygon> build_window(const Options& options, uint32_t first_seed, uint32_t size,
+                                  uint32_t threads) {
+    return build_batch(BatchRequest{first_seed, size, options.nedges,
+                                    Grid{options.xmax, options.ymax}, threads,
+                                    options.nedges_given == 0});
 }
 
 // How many polygons the next window builds, when needed more are to be
@@ -292,10 +290,9 @@ int run_batch(const Options& options, uint32_t first_seed, const char* program, 
     const bool collection = options.format == Format::GEOJSON && options.count != 0;
     if (collection) write_geojson_collection_begin(out);
 
-    WindowRequest request{state.next_seed, window_size(options, state.wanted, threads, 0), threads,
-                          &options};
-    std::vector<Polygon> current = build_window(request);
-    state.next_seed += request.size;
+    uint32_t window = window_size(options, state.wanted, threads, 0);
+    std::vector<Polygon> current = build_window(options, state.next_seed, window, threads);
+    state.next_seed += window;
     while (!state.stopped) {
         if (current.empty()) {
             state.status = out_of_memory(program, err);
@@ -306,14 +303,16 @@ int run_batch(const Options& options, uint32_t first_seed, const char* program, 
         std::vector<Polygon> upcoming;
         std::thread builder;
         if (taken < needed_after) {
-            request = {state.next_seed,
-                       window_size(options, needed_after - taken, threads, request.size), threads,
-                       &options};
-            state.next_seed += request.size;
+            const uint32_t first = state.next_seed;
+            window = window_size(options, needed_after - taken, threads, window);
+            state.next_seed += window;
             try {
-                builder = std::thread([&upcoming, &request] { upcoming = build_window(request); });
+                builder = std::thread([&upcoming, &options, first, window, threads] {
+                    upcoming = build_window(options, first, window, threads);
+                });
             } catch (const std::system_error&) {
-                upcoming = build_window(request);  // no thread to spare: built here, in turn
+                // No thread to spare: built here, in turn.
+                upcoming = build_window(options, first, window, threads);
             }
         }
         write_window(current, options, program, state, out, err);
@@ -332,7 +331,7 @@ void print_vertices(uint32_t count, const Point* polygon, std::FILE* out) {
 }
 
 int run_program(int argc, char** argv, uint32_t seed, std::FILE* out, std::FILE* err,
-                bool out_is_terminal) {
+                bool out_is_terminal, bool err_is_terminal) {
     const char* program = argc > 0 && argv[0] != nullptr ? argv[0] : "gridpoly";
     Options options{0, 0, 256, 256};
     rng_seed(seed);
@@ -369,7 +368,7 @@ int run_program(int argc, char** argv, uint32_t seed, std::FILE* out, std::FILE*
         return EXIT_USAGE;
     }
     if (options.count == 0 && options.tries == 0)
-        return run_single(options, seed, program, out, err);
+        return run_single(options, seed, program, out, err, err_is_terminal);
     return run_batch(options, seed, program, out, err);
 }
 

@@ -18,11 +18,13 @@ void print_vertices(uint32_t count, const Point* polygon, std::FILE* out);
 // One whole program run: argv[0..argc-1] as main receives them, seed the clock
 // reading that the random source starts from unless -r names another;
 // out_is_terminal tells whether out is a terminal, which is refused a TIFF
-// picture that was not asked for with -f tiff. Writes the polygons to out and
+// picture that was not asked for with -f tiff; err_is_terminal whether err is
+// one, which is shown a progress line while a single large polygon is built
+// (erased before anything else is written). Writes the polygons to out and
 // the messages to err, flushes out and returns the exit status. Nothing goes
-// to out after a usage error. A batch (-c, or -k) runs on threads of its own,
-// all ended when this returns.
+// to out after a usage error. A batch (-c, or -k), and a single build shown
+// with progress, run on threads of their own, all ended when this returns.
 int run_program(int argc, char** argv, uint32_t seed, std::FILE* out, std::FILE* err,
-                bool out_is_terminal = false);
+                bool out_is_terminal = false, bool err_is_terminal = false);
 
 }  // namespace gridpoly

@@ -27,6 +27,11 @@ constexpr const char* PICTURE_TO_TERMINAL =
     "%s: not writing a TIFF picture to a terminal: redirect standard output to a file, or use "
     "-a for the vertex list (-f tiff writes the picture anyway)\n";
 
+// On a terminal only, during a long single build: the line redrawn in place
+// (program name, vertices so far, nedges), then erased.
+constexpr const char* PROGRESS = "\r%s: %u of %d points inserted";
+constexpr const char* PROGRESS_ERASE = "\r\033[K";
+
 constexpr const char* NONCONVERGENCE = "Nonconvergence\n";
 // In a batch: one line per partial polygon, since there are several.
 constexpr const char* NONCONVERGENCE_AT_SEED =

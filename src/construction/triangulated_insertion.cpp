@@ -159,7 +159,8 @@ void write_back(const Insertion& run, uint32_t* edge_pool, uint32_t edge_count, 
 InsertionResult insert_with_triangulation(uint32_t* edge_pool, uint32_t& edge_count,
                                           uint32_t& remaining, Point* points,
                                           uint32_t& vertex_count, Point* polygon,
-                                          std::vector<uint32_t>* trace, size_t budget) {
+                                          std::vector<uint32_t>* trace, size_t budget,
+                                          std::atomic<uint32_t>* progress) {
     if (remaining == 0) return InsertionResult::COMPLETE;
     Insertion run;
     build_polygon_mesh(polygon, vertex_count, points, remaining, run.shape);
@@ -179,6 +180,10 @@ InsertionResult insert_with_triangulation(uint32_t* edge_pool, uint32_t& edge_co
         insert_into_edge(run.shape, a, p, run.pockets);
         rank_remove(run.live, chosen);
         --run.pending_count;
+        if (progress != nullptr && run.pending_count % 1024 == 0) {
+            progress->store(vertex_count + remaining - run.pending_count,
+                            std::memory_order_relaxed);
+        }
         // The two halves of the edge, by the vertex each starts at.
         edge_pool[edges] = a;
         edge_pool[edges + 1] = p;
@@ -192,10 +197,11 @@ InsertionResult insert_with_triangulation(uint32_t* edge_pool, uint32_t& edge_co
 // Working memory that cannot be allocated ends the phase here.
 InsertionResult insert_guarded(uint32_t* edge_pool, uint32_t& edge_count, uint32_t& remaining,
                                Point* points, uint32_t& vertex_count, Point* polygon,
-                               std::vector<uint32_t>* trace, size_t budget) {
+                               std::vector<uint32_t>* trace, size_t budget,
+                               std::atomic<uint32_t>* progress = nullptr) {
     try {
         return insert_with_triangulation(edge_pool, edge_count, remaining, points, vertex_count,
-                                         polygon, trace, budget);
+                                         polygon, trace, budget, progress);
     } catch (const std::bad_alloc&) {
         return InsertionResult::OUT_OF_MEMORY;
     }
@@ -205,9 +211,10 @@ InsertionResult insert_guarded(uint32_t* edge_pool, uint32_t& edge_count, uint32
 
 InsertionResult triangulated_insert_all_points(uint32_t* edge_pool, uint32_t& edge_count,
                                                uint32_t& remaining, Point* points,
-                                               uint32_t& vertex_count, Point* polygon) {
+                                               uint32_t& vertex_count, Point* polygon,
+                                               std::atomic<uint32_t>* progress) {
     return insert_guarded(edge_pool, edge_count, remaining, points, vertex_count, polygon, nullptr,
-                          SEARCH_BUDGET);
+                          SEARCH_BUDGET, progress);
 }
 
 InsertionResult triangulated_insert_all_points_traced(uint32_t* edge_pool, uint32_t& edge_count,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -21,12 +22,12 @@ namespace gridpoly {
 // points as the reference leaves them), OUT_OF_MEMORY when its working memory
 // (linear in vertex_count + remaining) cannot be allocated; after
 // OUT_OF_MEMORY the arrays' contents are of no account. Consumes the
-// generator exactly as insert_all_points does.
-[[nodiscard]] InsertionResult triangulated_insert_all_points(uint32_t* edge_pool,
-                                                             uint32_t& edge_count,
-                                                             uint32_t& remaining, Point* points,
-                                                             uint32_t& vertex_count,
-                                                             Point* polygon);
+// generator exactly as insert_all_points does. When progress is not null, the
+// polygon's vertex count so far is stored to it (relaxed) every 1,024
+// insertions, for another thread to show; nothing else depends on it.
+[[nodiscard]] InsertionResult triangulated_insert_all_points(
+    uint32_t* edge_pool, uint32_t& edge_count, uint32_t& remaining, Point* points,
+    uint32_t& vertex_count, Point* polygon, std::atomic<uint32_t>* progress = nullptr);
 
 // triangulated_insert_all_points that also appends to draw_trace one record
 // per candidate edge (append_draw_record), for replay_draws; its searches

@@ -35,8 +35,10 @@ void build_runs(const BatchRequest& request, uint32_t take, std::atomic<uint32_t
         const uint32_t end = std::min(request.count - begin, take) + begin;
         for (uint32_t k = begin; k < end; ++k) {
             // Unsigned arithmetic: the seeds wrap around modulo 2^32.
-            results[k] = build_polygon(request.first_seed + k, request.nedges, request.grid.xmax,
-                                       request.grid.ymax);
+            const uint32_t seed = request.first_seed + k;
+            const int32_t nedges =
+                request.default_nedges_per_seed ? default_nedges(seed) : request.nedges;
+            results[k] = build_polygon(seed, nedges, request.grid.xmax, request.grid.ymax);
         }
     }
 }

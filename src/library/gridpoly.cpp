@@ -2,11 +2,12 @@
 
 #include "gridpoly/gridpoly.h"
 
+#include <atomic>
 #include <iterator>
 #include <memory>
 #include <new>
 
-#include "construction/convex_hull.h"
+#include "construction/construction_setup.h"
 #include "construction/random_source.h"
 #include "construction/triangulated_insertion.h"
 #include "image/raster.h"
@@ -22,44 +23,32 @@ std::unique_ptr<T[]> allocate_zeroed(size_t count) {
     return std::unique_ptr<T[]>(new (std::nothrow) T[count]());
 }
 
-}  // namespace
-
-Polygon build_polygon(uint32_t seed, int32_t nedges, int32_t xmax, int32_t ymax) {
+Polygon build(uint32_t seed, int32_t nedges, int32_t xmax, int32_t ymax,
+              std::atomic<uint32_t>* progress) {
     Polygon result{Outcome::OUT_OF_RANGE, xmax, ymax, {}, {}, seed, nedges};
     if (range_fault(nedges, xmax, ymax) != RangeFault::NONE) return result;
     result.outcome = Outcome::OUT_OF_MEMORY;  // what every early return below but one means
-    rng_seed(seed);
-    // The command's default vertex count takes the first value, drawn on every
-    // run; the points start at the second.
-    static_cast<void>(rng_next());
 
-    const auto count = static_cast<uint32_t>(nedges);
-    auto points = allocate_zeroed<Point>(count);
-    auto polygon = allocate_zeroed<Point>(count);
-    auto edge_pool = allocate_zeroed<uint32_t>(count);
-    if (!points || !polygon || !edge_pool) return result;
-
-    if (random_points(points.get(), nedges, xmax, ymax) != 0) return result;
-    if (all_on_one_line(points.get(), count)) {
-        result.outcome = Outcome::ON_ONE_LINE;
-        return result;
+    ConstructionRun run;
+    switch (set_up_construction(seed, nedges, xmax, ymax, run)) {
+        case SetupStatus::READY:
+            break;
+        case SetupStatus::ON_ONE_LINE:
+            result.outcome = Outcome::ON_ONE_LINE;
+            return result;
+        case SetupStatus::OUT_OF_MEMORY:
+            return result;
     }
-
-    uint32_t remaining = count;
-    const uint32_t h = convex_hull(points.get(), remaining, polygon.get());
-    uint32_t vertex_count = h;
-    uint32_t edge_count = h;
-    pool_fill(edge_pool.get(), h);
     const InsertionResult inserted = triangulated_insert_all_points(
-        edge_pool.get(), edge_count, remaining, points.get(), vertex_count, polygon.get());
+        run.edge_pool.data(), run.edge_count, run.remaining, run.points.data(), run.vertex_count,
+        run.polygon.data(), progress);
     if (inserted == InsertionResult::OUT_OF_MEMORY) return result;
-    edge_pool.reset();
 
     try {
-        result.vertices.assign(std::make_reverse_iterator(polygon.get() + vertex_count),
-                               std::make_reverse_iterator(polygon.get()));
-        polygon.reset();
-        result.leftover.assign(points.get(), points.get() + remaining);
+        const Point* polygon = run.polygon.data();
+        result.vertices.assign(std::make_reverse_iterator(polygon + run.vertex_count),
+                               std::make_reverse_iterator(polygon));
+        result.leftover.assign(run.points.data(), run.points.data() + run.remaining);
     } catch (const std::bad_alloc&) {
         return Polygon{Outcome::OUT_OF_MEMORY, xmax, ymax, {}, {}, seed, nedges};
     }
@@ -68,8 +57,15 @@ Polygon build_polygon(uint32_t seed, int32_t nedges, int32_t xmax, int32_t ymax)
     return result;
 }
 
+}  // namespace
+
+Polygon build_polygon(uint32_t seed, int32_t nedges, int32_t xmax, int32_t ymax) {
+    return build(seed, nedges, xmax, ymax, nullptr);
+}
+
 Polygon build_polygon(const BuildRequest& request) {
-    return build_polygon(request.seed, request.nedges, request.grid.xmax, request.grid.ymax);
+    return build(request.seed, request.nedges, request.grid.xmax, request.grid.ymax,
+                 request.progress);
 }
 
 int32_t default_nedges(uint32_t seed) {

@@ -18,8 +18,10 @@ bool same(const Polygon& a, const Polygon& b) {
 std::vector<Polygon> serial_builds(const BatchRequest& request) {
     std::vector<Polygon> polygons;
     for (uint32_t k = 0; k < request.count; ++k) {
-        polygons.push_back(build_polygon(request.first_seed + k, request.nedges, request.grid.xmax,
-                                         request.grid.ymax));
+        const uint32_t seed = request.first_seed + k;
+        const int32_t nedges =
+            request.default_nedges_per_seed ? default_nedges(seed) : request.nedges;
+        polygons.push_back(build_polygon(seed, nedges, request.grid.xmax, request.grid.ymax));
     }
     return polygons;
 }
@@ -52,6 +54,8 @@ TEST(BuildBatch, EachElementIsTheBuildOfItsSeedForEveryThreadCount) {
         {"FewSeeds", {42, 3, 12, {5, 5}, 0}},
         // Out of range: every element says so.
         {"OutOfRange", {7, 200, 2, {256, 256}, 0}},
+        // Each seed with the command's own default count (nedges is not read).
+        {"DefaultCountPerSeed", {123456, 400, 0, {256, 256}, 0, true}},
     };
     for (const BatchCase& row : rows) {
         SCOPED_TRACE(row.name);
