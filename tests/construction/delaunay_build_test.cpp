@@ -55,8 +55,9 @@ TEST(DelaunayBuild, TriangulatesTheHullWithEmptyCircles) {
     }
 }
 
-// A hull with no pending point: its ears alone, flipped to Delaunay; the
-// square with a straight angle on each side makes every ear choice matter.
+// A hull with no pending point: its triangulation alone; the square with a
+// straight angle on each side, where a vertex can go back onto a chord (a
+// split, not an ear), with many vertices on one circle.
 TEST(DelaunayBuild, HullWithStraightAnglesAndNoPoints) {
     const Point polygon[] = {{0, 0}, {0, 2}, {0, 4}, {2, 4}, {4, 4}, {4, 2}, {4, 0}, {2, 0}};
     PolygonMesh shape;
