@@ -4,9 +4,10 @@
 // command as a library.
 //
 // Seeds: build_polygon(S, ...) makes exactly the polygon that the command
-// makes when it starts at clock second S (modulo 2^32). As in the command,
-// the first generator value after seeding goes to the default vertex count
-// and is dropped here, and the points are drawn from the second value on; so
+// makes when it starts at clock second S (modulo 2^32), or when given -r S.
+// As in the command, the first generator value after seeding goes to the
+// default vertex count and is dropped here, and the points are drawn from the
+// second value on; so
 //     gridpoly -a -n 500 -s 4096 4096        run at second S
 // prints what write_vertex_list(build_polygon(S, 500, 4096, 4096), out)
 // writes. A command run without -n uses nedges = (first value mod 97) + 3,
