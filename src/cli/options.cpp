@@ -104,6 +104,96 @@ bool takes_strict_value(char letter) {
     return letter == 'r' || letter == 'c' || letter == 'j' || letter == 'k' || letter == 'f';
 }
 
+// The argument vector and the index of the next argument not yet read.
+struct Arguments {
+    int32_t argc;
+    char** argv;
+    int32_t next;
+};
+
+// What one letter of a group leaves: the next letter of the group to read,
+// the group used up by the letter's value, or a usage error (reported).
+enum class LetterStep { NEXT_LETTER, GROUP_DONE, FAILED };
+
+// The text of a strict letter's value: the rest of the group, or else the
+// next argument; an attached 0 is a value like any other.
+int32_t strict_value_text(const char* letter, Arguments& arguments, const char*& text,
+                          std::FILE* err) {
+    text = letter + 1;
+    if (*text != '\0') return 0;
+    if (arguments.next >= arguments.argc) {
+        return usage_error(messages::MISSING_VALUE, arguments.argv[0], *letter, err);
+    }
+    text = arguments.argv[arguments.next++];
+    return 0;
+}
+
+// The value of -n or -s: attached to the letter, or in the next argument when
+// the attached text reads 0 (or is empty), whatever that argument holds.
+int32_t number_value(const char* letter, Arguments& arguments, int32_t& value, std::FILE* err) {
+    const char* program = arguments.argv[0];
+    const char* text = letter + 1;
+    if (read_number(text, value) != 0) return range_error(program, *letter, text, err);
+    if (value != 0) return 0;
+    if (arguments.next >= arguments.argc) {
+        return usage_error(messages::MISSING_VALUE, program, *letter, err);
+    }
+    text = arguments.argv[arguments.next++];
+    if (read_number(text, value) != 0) return range_error(program, *letter, text, err);
+    return 0;
+}
+
+// An optional ymax after -s xmax: a candidate that reads 0 is given back and
+// scanned as an ordinary argument.
+int32_t optional_ymax(Arguments& arguments, Options& options, std::FILE* err) {
+    if (arguments.next >= arguments.argc) return 0;
+    const char* text = arguments.argv[arguments.next];
+    int32_t candidate = 0;
+    if (read_number(text, candidate) != 0) return range_error(arguments.argv[0], 's', text, err);
+    if (candidate != 0) {
+        options.ymax = candidate;
+        ++arguments.next;
+    }
+    return 0;
+}
+
+// Reads one letter of a group, and its value when it takes one.
+LetterStep take_letter(const char* letter, Arguments& arguments, Options& options, std::FILE* err) {
+    const char* program = arguments.argv[0];
+    if (*letter == 'a') {
+        options.ascii_output = 1;
+        options.format = Format::LIST;
+        return LetterStep::NEXT_LETTER;
+    }
+    if (*letter == 'h' || *letter == 'V') {
+        (*letter == 'h' ? options.help : options.version) = 1;
+        return LetterStep::NEXT_LETTER;
+    }
+    if (takes_strict_value(*letter)) {
+        const char* text = nullptr;
+        if (strict_value_text(letter, arguments, text, err) != 0) return LetterStep::FAILED;
+        if (take_strict_value(*letter, text, program, options, err) != 0) {
+            return LetterStep::FAILED;
+        }
+        return LetterStep::GROUP_DONE;
+    }
+    if (*letter != 'n' && *letter != 's') {
+        usage_error(messages::ILLEGAL_OPTION, program, *letter, err);
+        return LetterStep::FAILED;
+    }
+    int32_t value = 0;
+    if (number_value(letter, arguments, value, err) != 0) return LetterStep::FAILED;
+    if (*letter == 'n') {
+        options.nedges = value;
+        options.nedges_given = 1;
+        return LetterStep::GROUP_DONE;
+    }
+    options.xmax = value;
+    options.ymax = value;
+    if (optional_ymax(arguments, options, err) != 0) return LetterStep::FAILED;
+    return LetterStep::GROUP_DONE;
+}
+
 }  // namespace
 
 int32_t read_strict_number(const char* text, uint32_t low, uint32_t high, uint32_t& value) {
@@ -135,70 +225,13 @@ int32_t read_number(const char* text, int32_t& value) {
 }
 
 int32_t parse_options(int32_t argc, char** argv, Options& options, std::FILE* err) {
-    const char* program = argv[0];
-    int32_t next = 1;
-    while (next < argc && argv[next][0] == '-') {
-        const char* group = argv[next++];
+    Arguments arguments{argc, argv, 1};
+    while (arguments.next < argc && argv[arguments.next][0] == '-') {
+        const char* group = argv[arguments.next++];
         for (const char* letter = group + 1; *letter != '\0'; ++letter) {
-            if (*letter == 'a') {
-                options.ascii_output = 1;
-                options.format = Format::LIST;
-                continue;
-            }
-            if (*letter == 'h' || *letter == 'V') {
-                (*letter == 'h' ? options.help : options.version) = 1;
-                continue;
-            }
-            if (takes_strict_value(*letter)) {
-                // The value is the rest of the group, or else the next
-                // argument; an attached 0 is a value like any other.
-                const char* text = letter + 1;
-                if (*text == '\0') {
-                    if (next >= argc) {
-                        return usage_error(messages::MISSING_VALUE, program, *letter, err);
-                    }
-                    text = argv[next++];
-                }
-                if (take_strict_value(*letter, text, program, options, err) != 0) return -1;
-                break;
-            }
-            if (*letter != 'n' && *letter != 's') {
-                return usage_error(messages::ILLEGAL_OPTION, program, *letter, err);
-            }
-            // A value of 0 attached to the letter (or none) means the value
-            // is the next argument, whatever it holds.
-            const char* text = letter + 1;
-            int32_t value = 0;
-            if (read_number(text, value) != 0) return range_error(program, *letter, text, err);
-            if (value == 0) {
-                if (next >= argc) {
-                    return usage_error(messages::MISSING_VALUE, program, *letter, err);
-                }
-                text = argv[next++];
-                if (read_number(text, value) != 0) {
-                    return range_error(program, *letter, text, err);
-                }
-            }
-            if (*letter == 'n') {
-                options.nedges = value;
-                options.nedges_given = 1;
-                break;
-            }
-            options.xmax = value;
-            options.ymax = value;
-            if (next < argc) {
-                // An optional ymax: a candidate that reads 0 is given back
-                // and scanned as an ordinary argument.
-                int32_t candidate = 0;
-                if (read_number(argv[next], candidate) != 0) {
-                    return range_error(program, 's', argv[next], err);
-                }
-                if (candidate != 0) {
-                    options.ymax = candidate;
-                    ++next;
-                }
-            }
-            break;
+            const LetterStep step = take_letter(letter, arguments, options, err);
+            if (step == LetterStep::FAILED) return -1;
+            if (step == LetterStep::GROUP_DONE) break;
         }
     }
     return 0;
