@@ -34,8 +34,8 @@ constexpr uint64_t FIRST_WINDOW_PER_THREAD = 64;
 
 // From this vertex count on a single build takes about a second or more, and
 // a terminal is shown how far it has come (release build on a 2.6 GHz core:
-// 0.8 to 1.0 s at 35,000 vertices, 1.1 to 1.2 s at 40,000).
-constexpr int32_t PROGRESS_MIN_NEDGES = 35000;
+// about 0.7 s at 60,000 vertices, 0.9 to 1.0 s at 70,000, with the vector draws).
+constexpr int32_t PROGRESS_MIN_NEDGES = 70000;
 constexpr std::chrono::milliseconds PROGRESS_INTERVAL{200};
 
 // Checks the ranges the construction needs before anything is allocated and

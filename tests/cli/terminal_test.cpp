@@ -131,7 +131,7 @@ std::vector<long> progress_counts(const std::string& text, long nedges, std::str
 // the exit status and every other byte on standard error stay those of the
 // run without a terminal, which gets no progress bytes at all.
 TEST(Terminal, LongBuildShowsProgressOnlyThere) {
-    const std::vector<std::string> args{"-f",    "wkt",   "-n", "40000", "-s",
+    const std::vector<std::string> args{"-f",    "wkt",   "-n", "80000", "-s",
                                         "32768", "32767", "-r", "1"};
     const testing::RunResult plain = testing::run_executable(args);
     const TerminalRun shown = run_on_pseudo_terminal(args, OnTerminal::ERR);
@@ -142,7 +142,7 @@ TEST(Terminal, LongBuildShowsProgressOnlyThere) {
     EXPECT_EQ(plain.err, "Nonconvergence\n");
 
     std::string rest;
-    const std::vector<long> counts = progress_counts(shown.terminal, 40000, rest);
+    const std::vector<long> counts = progress_counts(shown.terminal, 80000, rest);
     ASSERT_FALSE(counts.empty()) << shown.terminal;
     EXPECT_EQ(rest, "\r\033[K" + plain.err);
     for (size_t k = 1; k < counts.size(); ++k) EXPECT_LE(counts[k - 1], counts[k]);
@@ -157,8 +157,8 @@ TEST(Terminal, LongBuildShowsProgressOnlyThere) {
 // large its polygons.
 TEST(Terminal, ShortBuildsAndBatchesShowNoProgress) {
     for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
-             {"-f", "wkt", "-n", "34999", "-s", "32768", "32767", "-r", "1"},
-             {"-f", "wkt", "-n", "40000", "-s", "32768", "32767", "-r", "1", "-c", "1"}}) {
+             {"-f", "wkt", "-n", "69999", "-s", "32768", "32767", "-r", "1"},
+             {"-f", "wkt", "-n", "80000", "-s", "32768", "32767", "-r", "1", "-c", "1"}}) {
         const TerminalRun shown = run_on_pseudo_terminal(args, OnTerminal::ERR);
         const testing::RunResult plain = testing::run_executable(args);
         EXPECT_EQ(shown.terminal, plain.err);
