@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "construction/convex_hull.h"
+#include "construction/construction_setup.h"
 #include "construction/draw_replay.h"
 #include "construction/random_source.h"
 #include "construction/triangulated_insertion.h"
@@ -29,23 +29,16 @@ struct Call {
 // Every point-draw call of the run of nedges points on xmax x ymax, as the
 // construction benchmark sets it up.
 std::vector<Call> recorded_calls(int32_t nedges, int32_t xmax, int32_t ymax) {
-    const auto n = static_cast<uint32_t>(nedges);
-    std::vector<Point> points(n);
-    std::vector<Point> polygon(n);
-    std::vector<uint32_t> edge_pool(n);
-    rng_seed(BENCH_SEED);
-    benchmark::DoNotOptimize(rng_next());
     std::vector<Call> calls;
-    if (random_points(points.data(), nedges, xmax, ymax) != 0) return calls;
-    uint32_t remaining = n;
-    uint32_t vertex_count = convex_hull(points.data(), remaining, polygon.data());
-    uint32_t edge_count = vertex_count;
-    pool_fill(edge_pool.data(), vertex_count);
+    ConstructionRun run;
+    if (set_up_construction(BENCH_SEED, nedges, xmax, ymax, run) != SetupStatus::READY) {
+        return calls;
+    }
     const uint32_t start = rng_get_state();
     std::vector<uint32_t> trace;
-    if (triangulated_insert_all_points_traced(edge_pool.data(), edge_count, remaining,
-                                              points.data(), vertex_count, polygon.data(),
-                                              &trace) == InsertionResult::OUT_OF_MEMORY) {
+    if (triangulated_insert_all_points_traced(
+            run.edge_pool.data(), run.edge_count, run.remaining, run.points.data(),
+            run.vertex_count, run.polygon.data(), &trace) == InsertionResult::OUT_OF_MEMORY) {
         return calls;
     }
     // The trace's edges once more, to learn the state before each call.

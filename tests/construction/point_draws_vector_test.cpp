@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "construction/convex_hull.h"
+#include "construction/construction_setup.h"
 #include "construction/draw_replay.h"
 #include "construction/point_insertion.h"
 #include "construction/random_source.h"
@@ -280,19 +280,15 @@ TEST(PointDrawsVector, EveryFormMatchesReferenceOnRecordedCalls) {
     for (const TracedRun& run : runs) {
         SCOPED_TRACE(run.name);
         const auto n = static_cast<uint32_t>(run.nedges);
-        std::vector<Point> points(n);
-        std::vector<Point> polygon(n);
-        std::vector<uint32_t> edge_pool(n);
         rng_seed(run.seed);
-        ASSERT_EQ(random_points(points.data(), run.nedges, run.xmax, run.ymax), 0);
-        ASSERT_FALSE(all_on_one_line(points.data(), n));
-        uint32_t remaining = n;
-        uint32_t vertex_count = convex_hull(points.data(), remaining, polygon.data());
-        uint32_t edge_count = vertex_count;
-        pool_fill(edge_pool.data(), vertex_count);
+        ConstructionRun construction;
+        ASSERT_EQ(
+            set_up_construction_from_current_state(run.nedges, run.xmax, run.ymax, construction),
+            SetupStatus::READY);
         std::vector<uint32_t> trace;
         const InsertionResult result = triangulated_insert_all_points_traced(
-            edge_pool.data(), edge_count, remaining, points.data(), vertex_count, polygon.data(),
+            construction.edge_pool.data(), construction.edge_count, construction.remaining,
+            construction.points.data(), construction.vertex_count, construction.polygon.data(),
             &trace);
         ASSERT_NE(result, InsertionResult::OUT_OF_MEMORY);
         // Two values per point drawn, none for the hull.

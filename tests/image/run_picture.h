@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "construction/convex_hull.h"
+#include "construction/construction_setup.h"
 #include "construction/point.h"
 #include "construction/point_insertion.h"
 #include "construction/random_source.h"
@@ -31,22 +31,20 @@ inline RunPicture build_run_picture(uint32_t seed, int32_t nedges, int32_t xmax,
     run.ymax = ymax;
     rng_seed(seed);
     const int32_t default_nedges = rng_next() % 97 + 3;
-    const auto count = static_cast<uint32_t>(nedges != 0 ? nedges : default_nedges);
-    std::vector<Point> points(count);
-    std::vector<Point> polygon(count);
-    std::vector<uint32_t> edge_pool(count);
-    if (random_points(points.data(), static_cast<int32_t>(count), xmax, ymax) != 0) return run;
-    uint32_t remaining = count;
-    const uint32_t h = convex_hull(points.data(), remaining, polygon.data());
-    uint32_t vertex_count = h;
-    uint32_t edge_count = h;
-    pool_fill(edge_pool.data(), h);
-    if (insert_all_points(edge_pool.data(), edge_count, remaining, points.data(), vertex_count,
-                          polygon.data()) == InsertionResult::OUT_OF_MEMORY) {
+    ConstructionRun construction;
+    if (set_up_construction(seed, nedges != 0 ? nedges : default_nedges, xmax, ymax,
+                            construction) != SetupStatus::READY) {
         return run;
     }
-    run.polygon.assign(polygon.begin(), polygon.begin() + vertex_count);
-    run.pending.assign(points.begin(), points.begin() + remaining);
+    uint32_t& vertex_count = construction.vertex_count;
+    uint32_t& remaining = construction.remaining;
+    if (insert_all_points(construction.edge_pool.data(), construction.edge_count, remaining,
+                          construction.points.data(), vertex_count,
+                          construction.polygon.data()) == InsertionResult::OUT_OF_MEMORY) {
+        return run;
+    }
+    run.polygon.assign(construction.polygon.begin(), construction.polygon.begin() + vertex_count);
+    run.pending.assign(construction.points.begin(), construction.points.begin() + remaining);
 
     run.raster.resize(static_cast<size_t>(xmax) * static_cast<size_t>(ymax));
     raster_clear(run.raster.data(), xmax, ymax);
