@@ -19,22 +19,6 @@
 namespace gridpoly::fuzzing {
 namespace {
 
-struct Input {
-    const uint8_t* data;
-    size_t size;
-    size_t next;
-};
-
-uint32_t take(Input& in, int bytes) {
-    uint32_t value = 0;
-    for (int i = 0; i < bytes; ++i) {
-        const uint32_t byte = in.next < in.size ? in.data[in.next] : 0u;
-        ++in.next;
-        value |= byte << (8 * i);
-    }
-    return value;
-}
-
 // The insertion phase's inputs and everything it leaves behind.
 struct Phase {
     std::vector<Point> points;

@@ -65,23 +65,16 @@ void expect_state_agrees(AcceptedSearch& search, const PolygonMesh& shape,
     }
 }
 
-struct GridRow {
-    const char* name;
-    int32_t xmax, ymax;
-    int32_t most_nedges;
-    uint32_t seeds;
-};
-
 // For edge A-B exactly the pending points that can_insert accepts, on every
 // state of whole constructions: after each insertion of a randomly chosen
 // accepted point the comparison runs again on every edge.
 TEST(AcceptedPoints, ExactlyWhatCanInsertAccepts) {
-    const GridRow rows[] = {
+    const testing::GridRow rows[] = {
         {"3x3", 3, 3, 9, 100},          {"4x4", 4, 4, 16, 100},          {"5x7", 5, 7, 35, 80},
         {"8x8", 8, 8, 64, 60},          {"16x16", 16, 16, 100, 30},      {"300x3", 300, 3, 80, 20},
         {"256x256", 256, 256, 100, 40}, {"Wide", 1048576, 1000, 60, 20},
     };
-    for (const GridRow& row : rows) {
+    for (const testing::GridRow& row : rows) {
         for (uint32_t k = 0; k < row.seeds; ++k) {
             const uint32_t seed = 5 + k * 2654435761u;
             const int64_t cells = int64_t{row.xmax} * row.ymax;

@@ -11,27 +11,20 @@
 namespace gridpoly {
 namespace {
 
-struct GridRow {
-    const char* name;
-    int32_t xmax, ymax;
-    int32_t most_nedges;
-    uint32_t seeds;
-};
-
 // The first triangulation over many seeds: linked both ways, exactly the
 // hull's area in counter-clockwise triangles through every point, and no
 // vertex strictly inside any triangle's circle (brute force). Small grids
 // give hulls with straight angles, many points on one circle and points on
 // the lines of hull edges.
 TEST(DelaunayBuild, TriangulatesTheHullWithEmptyCircles) {
-    const GridRow rows[] = {
+    const testing::GridRow rows[] = {
         {"3x3", 3, 3, 9, 200},           {"4x4", 4, 4, 16, 200},
         {"2x30", 2, 30, 40, 100},        {"5x7", 5, 7, 35, 200},
         {"8x8", 8, 8, 64, 200},          {"300x3", 300, 3, 200, 40},
         {"256x256", 256, 256, 300, 100}, {"Wide", 1048576, 1000, 200, 40},
         {"Tall", 300, 3000000, 200, 40},
     };
-    for (const GridRow& row : rows) {
+    for (const testing::GridRow& row : rows) {
         uint32_t built = 0;
         for (uint32_t k = 0; k < row.seeds; ++k) {
             const uint32_t seed = 77 + k * 2654435761u;

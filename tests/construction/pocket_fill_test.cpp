@@ -45,22 +45,15 @@ TEST(PocketFill, SquareWithTwoPendingPoints) {
     EXPECT_EQ(testing::pending_of(shape), (std::vector<Point>{{5, 5}}));
 }
 
-struct GridRow {
-    const char* name;
-    int32_t xmax, ymax;
-    int32_t most_nedges;
-    uint32_t seeds;
-};
-
 // Whole constructions, each accepted point (chosen at random among all
 // edges) cut in and the pockets refilled, checked after every step.
 TEST(PocketFill, EveryInsertionKeepsAConstrainedDelaunayTriangulation) {
-    const GridRow rows[] = {
+    const testing::GridRow rows[] = {
         {"3x3", 3, 3, 9, 100},          {"4x4", 4, 4, 16, 100},    {"5x7", 5, 7, 35, 60},
         {"8x8", 8, 8, 64, 40},          {"300x3", 300, 3, 60, 20}, {"256x256", 256, 256, 80, 40},
         {"Tall", 300, 3000000, 60, 20},
     };
-    for (const GridRow& row : rows) {
+    for (const testing::GridRow& row : rows) {
         for (uint32_t k = 0; k < row.seeds; ++k) {
             const uint32_t seed = 9 + k * 2654435761u;
             const int64_t cells = int64_t{row.xmax} * row.ymax;

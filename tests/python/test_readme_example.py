@@ -9,9 +9,9 @@ EXAMPLE = pathlib.Path(__file__).parents[2] / "python" / "examples" / "test_poin
 
 
 def load_example():
-    spec = importlib.util.spec_from_file_location("point_in_polygon_example", EXAMPLE)
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
+    found = importlib.util.spec_from_file_location("point_in_polygon_example", EXAMPLE)
+    module = importlib.util.module_from_spec(found)
+    found.loader.exec_module(module)
     return module
 
 

@@ -12,6 +12,15 @@ namespace gridpoly::testing {
 // from the construction: 64- and 128-bit arithmetic of their own, every
 // triangle against every vertex.
 
+// A row of the seeded sweeps over grids: seeds constructions on xmax by ymax
+// with up to most_nedges points each.
+struct GridRow {
+    const char* name;
+    int32_t xmax, ymax;
+    int32_t most_nedges;
+    uint32_t seeds;
+};
+
 // The polygon that shape's links describe, from vertex 0; and the pending
 // points in their original order.
 std::vector<Point> polygon_of(const PolygonMesh& shape);
