@@ -7,7 +7,6 @@
 #include <cstring>
 #include <future>
 #include <new>
-#include <string>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -96,13 +95,9 @@ int32_t write_polygon(const Polygon& polygon, const Options& options, size_t ind
             if (index != 0) std::fputc('\n', out);
             write_vertex_list(polygon, out);
             return 0;
-        case Format::WKT: {
-            // One write of the whole line: a batch's writing is its one
-            // serial part, and the text is built faster than it is streamed.
-            const std::string text = wkt_text(polygon);
-            std::fwrite(text.data(), 1, text.size(), out);
+        case Format::WKT:
+            write_wkt(polygon, out);
             return 0;
-        }
         case Format::GEOJSON:
             // With -c the polygons are the items of one FeatureCollection.
             if (options.count != 0) {

@@ -142,6 +142,7 @@ void put_svg(const Polygon& polygon, TextSink& sink) {
 void write_svg(const Polygon& polygon, std::FILE* out) {
     TextSink sink{out, nullptr};
     put_svg(polygon, sink);
+    finish(sink);
 }
 
 std::string svg_text(const Polygon& polygon) {

@@ -76,6 +76,7 @@ void put_feature(const Polygon& polygon, TextSink& sink) {
 void write_wkt(const Polygon& polygon, std::FILE* out) {
     TextSink sink{out, nullptr};
     put_wkt(polygon, sink);
+    finish(sink);
 }
 
 std::string wkt_text(const Polygon& polygon) {
@@ -93,6 +94,7 @@ void write_geojson(const Polygon& polygon, std::FILE* out) {
     TextSink sink{out, nullptr};
     put_feature(polygon, sink);
     put(sink, "\n", 1);
+    finish(sink);
 }
 
 std::string geojson_text(const Polygon& polygon) {
@@ -118,6 +120,7 @@ void write_geojson_collection_item(const Polygon& polygon, size_t index, std::FI
     TextSink sink{out, nullptr};
     put(sink, index == 0 ? "\n" : ",\n");
     put_feature(polygon, sink);
+    finish(sink);
 }
 
 void write_geojson_collection_end(std::FILE* out) { std::fputs("\n]}\n", out); }

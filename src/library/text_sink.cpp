@@ -6,11 +6,23 @@
 namespace gridpoly {
 
 void put(TextSink& sink, const char* bytes, size_t size) {
-    if (sink.file != nullptr) {
-        std::fwrite(bytes, 1, size, sink.file);
-    } else {
+    if (sink.file == nullptr) {
         sink.text->append(bytes, size);
+        return;
     }
+    if (size > sizeof sink.buffer - sink.used) finish(sink);
+    if (size >= sizeof sink.buffer) {
+        std::fwrite(bytes, 1, size, sink.file);
+        return;
+    }
+    std::memcpy(sink.buffer + sink.used, bytes, size);
+    sink.used += size;
+}
+
+void finish(TextSink& sink) {
+    if (sink.file == nullptr || sink.used == 0) return;
+    std::fwrite(sink.buffer, 1, sink.used, sink.file);
+    sink.used = 0;
 }
 
 void put(TextSink& sink, const char* text) { put(sink, text, std::strlen(text)); }
