@@ -40,8 +40,19 @@ struct SearchNode {
     uint32_t upper_a, lower_a, upper_b, lower_b;
 };
 
+// The grid lines that the vertices lie on, when there are only a few of them
+// across the grid (rows, or columns when transposed): every vertex has an
+// integer across coordinate from lo_v to hi_v and along coordinate from lo_u
+// to hi_u. Empty (few = false) on other grids.
+struct GridLines {
+    bool few = false;
+    bool transposed = false;  // lines are columns: u is y, v is x
+    int64_t lo_u = 0, hi_u = 0, lo_v = 0, hi_v = 0;
+};
+
 // The search's state; it can stop after a budget of triangles and go on later.
 struct AcceptedSearch {
+    GridLines lines;
     std::vector<SearchNode> stack;
     size_t entered = 0;             // triangles entered so far
     std::vector<uint32_t> seen_in;  // per vertex: the last query that took it
@@ -64,9 +75,20 @@ void start_accepted_search(AcceptedSearch& search, const PolygonMesh& shape, uin
 bool continue_accepted_search(AcceptedSearch& search, const PolygonMesh& shape, uint32_t a,
                               size_t budget);
 
+// After a complete search: whether it accepted pending vertex p.
+inline bool was_accepted(const AcceptedSearch& search, uint32_t p) {
+    return search.seen_in[p] == search.query;
+}
+
 // Whether edge a -> next accepts pending vertex p: follows the one strip that
 // the triangle A, B, P can cross, into strip (P the apex of its last step),
 // and fails at a corner inside that triangle or at a polygon edge.
 bool trace_strip(const PolygonMesh& shape, uint32_t a, uint32_t p, std::vector<StripStep>& strip);
+
+// The same, giving up once the strip holds max_steps triangles and has not
+// reached p: then the answer is UNDECIDED.
+enum class StripOutcome : uint8_t { ACCEPTED, REJECTED, UNDECIDED };
+StripOutcome trace_strip_within(const PolygonMesh& shape, uint32_t a, uint32_t p,
+                                std::vector<StripStep>& strip, size_t max_steps);
 
 }  // namespace gridpoly

@@ -42,6 +42,8 @@ constexpr uint32_t NO_POINT = 0xFFFFFFFFu;
 constexpr size_t SEARCH_BUDGET = 256;
 // Drawn points that fail before such a search is completed after all.
 constexpr size_t ONE_BY_ONE_TRIES = 16;
+// The strip length at which a drawn point's test first gives up.
+constexpr size_t TRACE_BUDGET = 64;
 
 // Everything the phase keeps between its steps.
 struct Insertion {
@@ -75,15 +77,41 @@ uint32_t draw_from_accepted(Insertion& run, uint32_t count) {
     return run.search.accepted[play_point_draws(count, run.accepted_rank.data(), k)];
 }
 
+// Effort spent on an edge whose search ran over its budget: triangles the
+// search may enter, and the strip length at which a drawn point's test gives
+// up. Each doubles when a test gives up, so that neither a long search (an
+// edge that sees far and accepts many) nor long failing tests (a thin grid)
+// costs much more than the other way would have.
+struct Effort {
+    size_t search = SEARCH_BUDGET;
+    size_t trace = TRACE_BUDGET;
+};
+
+// Tests drawn point p for edge a on its own, going on with the search in
+// turn: ACCEPTED or REJECTED, or UNDECIDED once the search is complete (then
+// its set answers).
+StripOutcome test_drawn_point(Insertion& run, uint32_t a, uint32_t p, Effort& effort) {
+    for (;;) {
+        const StripOutcome outcome =
+            trace_strip_within(run.shape, a, p, run.pockets.strip, effort.trace);
+        if (outcome != StripOutcome::UNDECIDED) return outcome;
+        effort.search *= 2;
+        if (continue_accepted_search(run.search, run.shape, a, effort.search)) return outcome;
+        effort.trace *= 2;
+    }
+}
+
 // The point draws of an edge whose search ran over its budget: each drawn
 // point is tested on its own until one is accepted; after ONE_BY_ONE_TRIES
-// misses the search is completed and the rest of the draws are played against
-// its set. The drawn points are set aside meanwhile, as the pool loses them.
-// Returns the accepted pending position, or NO_POINT when every point is drawn
-// and rejected. Consumes exactly the reference's generator values.
+// misses, or once the search is completed meanwhile, the rest of the draws
+// are played against its set. The drawn points are set aside meanwhile, as
+// the pool loses them. Returns the accepted pending position, or NO_POINT
+// when every point is drawn and rejected. Consumes exactly the reference's
+// generator values.
 uint32_t draw_one_by_one(Insertion& run, uint32_t a) {
     uint32_t count = run.pending_count;
     uint32_t result = NO_POINT;
+    Effort effort;
     run.set_aside.clear();
     while (count != 0) {
         if (run.set_aside.size() == ONE_BY_ONE_TRIES) {
@@ -95,12 +123,19 @@ uint32_t draw_one_by_one(Insertion& run, uint32_t a) {
         const uint32_t j = rank_select(run.live, draw_position(state, count));
         rng_set_state(state);
         --count;
-        if (trace_strip(run.shape, a, run.shape.first_pending + j, run.pockets.strip)) {
+        const uint32_t p = run.shape.first_pending + j;
+        const StripOutcome outcome = test_drawn_point(run, a, p, effort);
+        if (outcome == StripOutcome::ACCEPTED ||
+            (outcome == StripOutcome::UNDECIDED && was_accepted(run.search, p))) {
             result = j;
             break;
         }
         rank_remove(run.live, j);
         run.set_aside.push_back(j);
+        if (outcome == StripOutcome::UNDECIDED) {
+            result = draw_from_accepted(run, count);
+            break;
+        }
     }
     for (const uint32_t j : run.set_aside) rank_restore(run.live, j);
     return result;

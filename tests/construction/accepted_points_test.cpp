@@ -56,6 +56,13 @@ void expect_state_agrees(AcceptedSearch& search, const PolygonMesh& shape,
         for (const uint32_t p : pending) {
             const bool accepted = std::binary_search(want.begin(), want.end(), p);
             ASSERT_EQ(trace_strip(shape, a, p, strip), accepted) << "pending vertex " << p;
+            // Cut short, the trace answers only when its strip fits.
+            const size_t full_length = strip.size();
+            std::vector<StripStep> short_strip;
+            const StripOutcome bounded = trace_strip_within(shape, a, p, short_strip, 2);
+            const StripOutcome full = accepted ? StripOutcome::ACCEPTED : StripOutcome::REJECTED;
+            ASSERT_EQ(bounded, full_length > 2 ? StripOutcome::UNDECIDED : full)
+                << "pending vertex " << p;
             if (accepted) {
                 ASSERT_EQ(corner_at(shape.mesh, strip.back().triangle,
                                     previous_corner(strip.back().entry)),
@@ -70,9 +77,19 @@ void expect_state_agrees(AcceptedSearch& search, const PolygonMesh& shape,
 // accepted point the comparison runs again on every edge.
 TEST(AcceptedPoints, ExactlyWhatCanInsertAccepts) {
     const testing::GridRow rows[] = {
-        {"3x3", 3, 3, 9, 100},          {"4x4", 4, 4, 16, 100},          {"5x7", 5, 7, 35, 80},
-        {"8x8", 8, 8, 64, 60},          {"16x16", 16, 16, 100, 30},      {"300x3", 300, 3, 80, 20},
-        {"256x256", 256, 256, 100, 40}, {"Wide", 1048576, 1000, 60, 20},
+        {"3x3", 3, 3, 9, 100},
+        {"4x4", 4, 4, 16, 100},
+        {"5x7", 5, 7, 35, 80},
+        {"8x8", 8, 8, 64, 60},
+        {"16x16", 16, 16, 100, 30},
+        {"300x3", 300, 3, 80, 20},
+        {"256x256", 256, 256, 100, 40},
+        {"Wide", 1048576, 1000, 60, 20},
+        // A few lines thick, where the search leaves out windows between them.
+        {"3x300", 3, 300, 80, 20},
+        {"200x4", 200, 4, 80, 20},
+        {"5x200", 5, 200, 80, 20},
+        {"4000x3", 4000, 3, 120, 6},
     };
     for (const testing::GridRow& row : rows) {
         for (uint32_t k = 0; k < row.seeds; ++k) {
