@@ -1,5 +1,6 @@
 #include "construction/triangulated_insertion.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <new>
 
@@ -40,10 +41,12 @@ constexpr uint32_t NO_POINT = 0xFFFFFFFFu;
 // A search that enters more triangles than this (an edge that sees far, such
 // as a very short one) gives way to testing the drawn points one by one.
 constexpr size_t SEARCH_BUDGET = 256;
-// Drawn points that fail before such a search is completed after all.
-constexpr size_t ONE_BY_ONE_TRIES = 16;
-// The strip length at which a drawn point's test first gives up.
-constexpr size_t TRACE_BUDGET = 64;
+// A drawn point's test first gives up at a strip of this share of the
+// search's budget.
+constexpr size_t TRACE_SHARE = 4;
+// A drawn point's test costs about as much as this many triangles more than
+// its strip: the draw and the lookup of its vertex.
+constexpr size_t TRY_COST = 16;
 
 // Everything the phase keeps between its steps.
 struct Insertion {
@@ -78,13 +81,16 @@ uint32_t draw_from_accepted(Insertion& run, uint32_t count) {
 }
 
 // Effort spent on an edge whose search ran over its budget: triangles the
-// search may enter, and the strip length at which a drawn point's test gives
-// up. Each doubles when a test gives up, so that neither a long search (an
-// edge that sees far and accepts many) nor long failing tests (a thin grid)
-// costs much more than the other way would have.
+// search may enter, the strip length at which a drawn point's test gives up,
+// and the strip triangles that the tests have walked. The search is kept
+// abreast of the tests, and both budgets double when a test gives up, so that
+// neither a long search (an edge that sees far and accepts many) nor long or
+// many failing tests (a thin grid, an edge that accepts few) costs much more
+// than the other way would have.
 struct Effort {
-    size_t search = SEARCH_BUDGET;
-    size_t trace = TRACE_BUDGET;
+    size_t search;
+    size_t trace;
+    size_t traced = 0;
 };
 
 // Tests drawn point p for edge a on its own, going on with the search in
@@ -94,6 +100,7 @@ StripOutcome test_drawn_point(Insertion& run, uint32_t a, uint32_t p, Effort& ef
     for (;;) {
         const StripOutcome outcome =
             trace_strip_within(run.shape, a, p, run.pockets.strip, effort.trace);
+        effort.traced += run.pockets.strip.size() + TRY_COST;
         if (outcome != StripOutcome::UNDECIDED) return outcome;
         effort.search *= 2;
         if (continue_accepted_search(run.search, run.shape, a, effort.search)) return outcome;
@@ -101,24 +108,25 @@ StripOutcome test_drawn_point(Insertion& run, uint32_t a, uint32_t p, Effort& ef
     }
 }
 
+// Whether the search, kept abreast of the tests' walks, is now complete.
+bool search_keeps_up(Insertion& run, uint32_t a, Effort& effort) {
+    if (effort.traced <= effort.search) return false;
+    effort.search = std::max(2 * effort.search, effort.traced);
+    return continue_accepted_search(run.search, run.shape, a, effort.search);
+}
+
 // The point draws of an edge whose search ran over its budget: each drawn
-// point is tested on its own until one is accepted; after ONE_BY_ONE_TRIES
-// misses, or once the search is completed meanwhile, the rest of the draws
-// are played against its set. The drawn points are set aside meanwhile, as
-// the pool loses them. Returns the accepted pending position, or NO_POINT
-// when every point is drawn and rejected. Consumes exactly the reference's
-// generator values.
-uint32_t draw_one_by_one(Insertion& run, uint32_t a) {
+// point is tested on its own until one is accepted or the search, going on
+// meanwhile, is complete; then the rest of the draws are played against its
+// set. The drawn points are set aside meanwhile, as the pool loses them.
+// Returns the accepted pending position, or NO_POINT when every point is
+// drawn and rejected. Consumes exactly the reference's generator values.
+uint32_t draw_one_by_one(Insertion& run, uint32_t a, size_t budget) {
     uint32_t count = run.pending_count;
     uint32_t result = NO_POINT;
-    Effort effort;
+    Effort effort{budget, std::max<size_t>(1, budget / TRACE_SHARE)};
     run.set_aside.clear();
     while (count != 0) {
-        if (run.set_aside.size() == ONE_BY_ONE_TRIES) {
-            continue_accepted_search(run.search, run.shape, a, SIZE_MAX);
-            result = draw_from_accepted(run, count);
-            break;
-        }
         uint32_t state = rng_get_state();
         const uint32_t j = rank_select(run.live, draw_position(state, count));
         rng_set_state(state);
@@ -132,7 +140,7 @@ uint32_t draw_one_by_one(Insertion& run, uint32_t a) {
         }
         rank_remove(run.live, j);
         run.set_aside.push_back(j);
-        if (outcome == StripOutcome::UNDECIDED) {
+        if (outcome == StripOutcome::UNDECIDED || search_keeps_up(run, a, effort)) {
             result = draw_from_accepted(run, count);
             break;
         }
@@ -155,7 +163,7 @@ uint32_t choose_point(Insertion& run, uint32_t* edge_pool, uint32_t& edges, uint
         start_accepted_search(run.search, run.shape, a);
         uint32_t chosen = NO_POINT;
         if (!continue_accepted_search(run.search, run.shape, a, budget)) {
-            chosen = draw_one_by_one(run, a);
+            chosen = draw_one_by_one(run, a, budget);
         } else {
             if (trace != nullptr) {
                 rank_accepted(run);
