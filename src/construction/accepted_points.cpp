@@ -134,74 +134,28 @@ bool reaches_at_infinity(const AngleBounds& bounds, const Heading& portal) {
     return cross(portal, from) <= 0 || cross(portal, to) <= 0;
 }
 
-// Grids only a few lines thick: there the windows are long slivers between
-// two neighbouring lines, which hold no grid point but stay open for
-// thousands of triangles. Each line is cut by the window's half-planes into
-// one interval of integer positions; when every interval is empty, nothing
-// beyond can qualify.
-
-// The half-plane of points w with side * cross(along, w - from) > 0 (>= 0
-// when not strict), in the lines' coordinates.
-struct HalfPlane {
-    int64_t from_u, from_v, along_u, along_v;
-    int64_t side;
-    bool strict;
-};
-
-int64_t floor_div(int64_t n, int64_t d) {  // d > 0
-    const int64_t q = n / d;
-    return (n % d != 0 && n < 0) ? q - 1 : q;
-}
-
-int64_t ceil_div(int64_t n, int64_t d) { return -floor_div(-n, d); }
-
-// Narrows [lo, hi], positions along line v, to those in half-plane h.
-void clip_to(const HalfPlane& h, int64_t v, int64_t& lo, int64_t& hi) {
-    // cross(along, (u, v) - from) = slope * u + offset
-    const int64_t slope = -h.side * h.along_v;
-    const int64_t offset = h.side * (h.along_u * (v - h.from_v) + h.along_v * h.from_u);
-    if (slope == 0) {
-        if (h.strict ? offset <= 0 : offset < 0) hi = lo - 1;
-    } else if (slope > 0) {
-        lo = std::max(lo, h.strict ? floor_div(-offset, slope) + 1 : ceil_div(-offset, slope));
-    } else {
-        hi = std::min(hi, h.strict ? ceil_div(offset, -slope) - 1 : floor_div(offset, -slope));
-    }
-}
-
-HalfPlane half_plane(const GridLines& lines, const Point& from, const Point& to, int64_t side,
-                     bool strict) {
-    const int64_t fu = lines.transposed ? from.y : from.x, fv = lines.transposed ? from.x : from.y;
-    const int64_t tu = lines.transposed ? to.y : to.x, tv = lines.transposed ? to.x : to.y;
-    // Swapping the axes turns every cross product round.
-    return HalfPlane{fu, fv, tu - fu, tv - fv, lines.transposed ? -side : side, strict};
-}
-
-// Whether no grid point qualifies under node's limits and lies beyond (or
-// on) portal x -> y.
+// Whether no grid point qualifies under node's limits and lies beyond (or on)
+// portal x -> y, on a grid only a few lines thick.
 bool misses_every_grid_point(const AcceptedSearch& search, const PolygonMesh& shape,
                              const SearchNode& node, const SearchEdge& edge, const Point& x,
                              const Point& y) {
     const GridLines& lines = search.lines;
     const std::vector<Point>& vertex = shape.vertex;
-    HalfPlane planes[6];
+    LineHalfPlane planes[6];
     size_t count = 0;
-    planes[count++] = half_plane(lines, edge.b, edge.a, 1, true);
-    planes[count++] = half_plane(lines, x, y, -1, false);
-    if (node.upper_a != NO_VERTEX)
-        planes[count++] = half_plane(lines, edge.a, vertex[node.upper_a], 1, true);
-    if (node.lower_a != NO_VERTEX)
-        planes[count++] = half_plane(lines, edge.a, vertex[node.lower_a], 1, true);
-    if (node.upper_b != NO_VERTEX)
-        planes[count++] = half_plane(lines, edge.b, vertex[node.upper_b], -1, true);
-    if (node.lower_b != NO_VERTEX)
-        planes[count++] = half_plane(lines, edge.b, vertex[node.lower_b], -1, true);
-    for (int64_t v = lines.lo_v; v <= lines.hi_v; ++v) {
-        int64_t lo = lines.lo_u, hi = lines.hi_u;
-        for (size_t k = 0; k < count && lo <= hi; ++k) clip_to(planes[k], v, lo, hi);
-        if (lo <= hi) return false;
+    planes[count++] = line_half_plane(lines, edge.b, edge.a, 1, true);
+    planes[count++] = line_half_plane(lines, x, y, -1, false);
+    const uint32_t at_a[] = {node.upper_a, node.lower_a};
+    const uint32_t at_b[] = {node.upper_b, node.lower_b};
+    for (const uint32_t limit : at_a) {
+        if (limit != NO_VERTEX)
+            planes[count++] = line_half_plane(lines, edge.a, vertex[limit], 1, true);
     }
-    return true;
+    for (const uint32_t limit : at_b) {
+        if (limit != NO_VERTEX)
+            planes[count++] = line_half_plane(lines, edge.b, vertex[limit], -1, true);
+    }
+    return no_grid_point_within(lines, planes, count);
 }
 
 // Whether a point that qualifies under the limits of node can lie strictly
@@ -285,35 +239,10 @@ void enter(AcceptedSearch& search, const PolygonMesh& shape, const SearchEdge& e
     }
 }
 
-// Thicker grids gain too little for the cost of the test.
-constexpr int64_t FEW_LINES = 8;
-
-// The lines of the pending points: only they can qualify, and they only leave.
-GridLines grid_lines(const PolygonMesh& shape) {
-    GridLines lines;
-    if (shape.first_pending == shape.vertex.size()) return lines;
-    const Point& first = shape.vertex[shape.first_pending];
-    int64_t lo_x = first.x, hi_x = lo_x, lo_y = first.y, hi_y = lo_y;
-    for (size_t k = shape.first_pending; k < shape.vertex.size(); ++k) {
-        const Point& v = shape.vertex[k];
-        lo_x = std::min<int64_t>(lo_x, v.x);
-        hi_x = std::max<int64_t>(hi_x, v.x);
-        lo_y = std::min<int64_t>(lo_y, v.y);
-        hi_y = std::max<int64_t>(hi_y, v.y);
-    }
-    lines.transposed = hi_x - lo_x < hi_y - lo_y;
-    lines.lo_u = lines.transposed ? lo_y : lo_x;
-    lines.hi_u = lines.transposed ? hi_y : hi_x;
-    lines.lo_v = lines.transposed ? lo_x : lo_y;
-    lines.hi_v = lines.transposed ? hi_x : hi_y;
-    lines.few = lines.hi_v - lines.lo_v < FEW_LINES;
-    return lines;
-}
-
 }  // namespace
 
 void prepare_accepted_search(AcceptedSearch& search, const PolygonMesh& shape) {
-    search.lines = grid_lines(shape);
+    search.lines = grid_lines_of(shape);
     search.seen_in.assign(shape.vertex.size(), 0);
     search.query = 0;
     search.longest_strip = triangle_slots(shape.mesh);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "construction/delaunay_build.h"
+#include "construction/grid_lines.h"
 
 namespace gridpoly {
 
@@ -38,16 +39,6 @@ struct SearchNode {
     uint32_t entry;
     uint32_t depth;  // triangles on the strip before this one
     uint32_t upper_a, lower_a, upper_b, lower_b;
-};
-
-// The grid lines that the vertices lie on, when there are only a few of them
-// across the grid (rows, or columns when transposed): every vertex has an
-// integer across coordinate from lo_v to hi_v and along coordinate from lo_u
-// to hi_u. Empty (few = false) on other grids.
-struct GridLines {
-    bool few = false;
-    bool transposed = false;  // lines are columns: u is y, v is x
-    int64_t lo_u = 0, hi_u = 0, lo_v = 0, hi_v = 0;
 };
 
 // The search's state; it can stop after a budget of triangles and go on later.

@@ -1,0 +1,74 @@
+#include "construction/grid_lines.h"
+
+#include <algorithm>
+
+namespace gridpoly {
+namespace {
+
+// As measured, the test pays only when all pending points lie on one line (a
+// grid three rows or columns across); from two lines on it costs about what
+// it saves.
+constexpr int64_t FEW_LINES = 1;
+
+int64_t floor_div(int64_t n, int64_t d) {  // d > 0
+    const int64_t q = n / d;
+    return (n % d != 0 && n < 0) ? q - 1 : q;
+}
+
+int64_t ceil_div(int64_t n, int64_t d) { return -floor_div(-n, d); }
+
+// Narrows [lo, hi], positions along line v, to those in half-plane h.
+void clip_to(const LineHalfPlane& h, int64_t v, int64_t& lo, int64_t& hi) {
+    // cross(along, (u, v) - from) = slope * u + offset
+    const int64_t slope = -h.side * h.along_v;
+    const int64_t offset = h.side * (h.along_u * (v - h.from_v) + h.along_v * h.from_u);
+    if (slope == 0) {
+        if (h.strict ? offset <= 0 : offset < 0) hi = lo - 1;
+    } else if (slope > 0) {
+        lo = std::max(lo, h.strict ? floor_div(-offset, slope) + 1 : ceil_div(-offset, slope));
+    } else {
+        hi = std::min(hi, h.strict ? ceil_div(offset, -slope) - 1 : floor_div(offset, -slope));
+    }
+}
+
+}  // namespace
+
+GridLines grid_lines_of(const PolygonMesh& shape) {
+    GridLines lines;
+    if (shape.first_pending == shape.vertex.size()) return lines;
+    const Point& first = shape.vertex[shape.first_pending];
+    int64_t lo_x = first.x, hi_x = lo_x, lo_y = first.y, hi_y = lo_y;
+    for (size_t k = shape.first_pending; k < shape.vertex.size(); ++k) {
+        const Point& p = shape.vertex[k];
+        lo_x = std::min<int64_t>(lo_x, p.x);
+        hi_x = std::max<int64_t>(hi_x, p.x);
+        lo_y = std::min<int64_t>(lo_y, p.y);
+        hi_y = std::max<int64_t>(hi_y, p.y);
+    }
+    lines.transposed = hi_x - lo_x < hi_y - lo_y;
+    lines.lo_u = lines.transposed ? lo_y : lo_x;
+    lines.hi_u = lines.transposed ? hi_y : hi_x;
+    lines.lo_v = lines.transposed ? lo_x : lo_y;
+    lines.hi_v = lines.transposed ? hi_x : hi_y;
+    lines.few = lines.hi_v - lines.lo_v < FEW_LINES;
+    return lines;
+}
+
+LineHalfPlane line_half_plane(const GridLines& lines, const Point& from, const Point& to,
+                              int64_t side, bool strict) {
+    const int64_t fu = lines.transposed ? from.y : from.x, fv = lines.transposed ? from.x : from.y;
+    const int64_t tu = lines.transposed ? to.y : to.x, tv = lines.transposed ? to.x : to.y;
+    // Swapping the axes turns every cross product round.
+    return LineHalfPlane{fu, fv, tu - fu, tv - fv, lines.transposed ? -side : side, strict};
+}
+
+bool no_grid_point_within(const GridLines& lines, const LineHalfPlane* planes, size_t count) {
+    for (int64_t v = lines.lo_v; v <= lines.hi_v; ++v) {
+        int64_t lo = lines.lo_u, hi = lines.hi_u;
+        for (size_t k = 0; k < count && lo <= hi; ++k) clip_to(planes[k], v, lo, hi);
+        if (lo <= hi) return false;
+    }
+    return true;
+}
+
+}  // namespace gridpoly
