@@ -73,7 +73,7 @@ void put_back(TriangleMesh& mesh, const std::vector<Point>& vertex, uint32_t u, 
         const uint32_t x = corner_at(mesh, t, previous_corner(i));
         const uint32_t over_ux = neighbour_at(mesh, t, next_corner(i));
         const uint32_t half = add_triangle(mesh, v, u, x);
-        mesh.corner[3 * size_t{t} + next_corner(i)] = v;
+        set_corner(mesh, t, next_corner(i), v);
         set_neighbour(mesh, t, next_corner(i), half);
         set_neighbour(mesh, half, 1, over_ux);
         set_neighbour(mesh, half, 2, t);
@@ -238,8 +238,7 @@ void build_polygon_mesh(const Point* polygon, uint32_t vertex_count, const Point
 
     TriangleMesh& mesh = shape.mesh;
     mesh = TriangleMesh{};
-    mesh.corner.reserve(6 * size_t{total});
-    mesh.neighbour.reserve(6 * size_t{total});
+    mesh.slots.reserve(2 * SLOT_WORDS * total);
     triangulate_hull(mesh, shape.vertex, h);
     std::vector<uint32_t> work;
     uint32_t t = 0;

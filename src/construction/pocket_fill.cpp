@@ -149,7 +149,7 @@ void link_pockets(PocketScratch& scratch, TriangleMesh& mesh, uint32_t a, uint32
         const auto u = static_cast<uint32_t>(key >> 32), v = static_cast<uint32_t>(key);
         const uint32_t twin = triangle_with_edge(scratch.halves, v, u);
         if (twin != NO_TRIANGLE) {
-            mesh.neighbour[at] = twin;
+            set_neighbour(mesh, t, i, twin);
         } else if ((u == p && v == a) || (u == b && v == p)) {
             mesh.inside[v] = t;
         } else {

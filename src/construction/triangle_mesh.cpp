@@ -5,19 +5,17 @@
 namespace gridpoly {
 
 uint32_t add_triangle(TriangleMesh& mesh, uint32_t a, uint32_t b, uint32_t c) {
+    uint32_t t = 0;
     if (mesh.spare.empty()) {
-        const uint32_t t = triangle_slots(mesh);
-        mesh.corner.insert(mesh.corner.end(), {a, b, c});
-        mesh.neighbour.insert(mesh.neighbour.end(), {NO_TRIANGLE, NO_TRIANGLE, NO_TRIANGLE});
-        return t;
+        t = triangle_slots(mesh);
+        mesh.slots.resize(mesh.slots.size() + SLOT_WORDS);
+    } else {
+        t = mesh.spare.back();
+        mesh.spare.pop_back();
     }
-    const uint32_t t = mesh.spare.back();
-    mesh.spare.pop_back();
-    uint32_t* corner = &mesh.corner[3 * size_t{t}];
-    corner[0] = a;
-    corner[1] = b;
-    corner[2] = c;
-    std::fill_n(&mesh.neighbour[3 * size_t{t}], 3, NO_TRIANGLE);
+    uint32_t* slot = &mesh.slots[SLOT_WORDS * t];
+    slot[0] = a, slot[1] = b, slot[2] = c;
+    slot[3] = NO_TRIANGLE, slot[4] = NO_TRIANGLE, slot[5] = NO_TRIANGLE;
     return t;
 }
 
@@ -32,10 +30,9 @@ namespace {
 
 void set_triangle(TriangleMesh& mesh, uint32_t t, uint32_t a, uint32_t b, uint32_t c,
                   uint32_t over_ab, uint32_t over_bc, uint32_t over_ca) {
-    uint32_t* corner = &mesh.corner[3 * size_t{t}];
-    uint32_t* neighbour = &mesh.neighbour[3 * size_t{t}];
-    corner[0] = a, corner[1] = b, corner[2] = c;
-    neighbour[0] = over_ab, neighbour[1] = over_bc, neighbour[2] = over_ca;
+    uint32_t* slot = &mesh.slots[SLOT_WORDS * t];
+    slot[0] = a, slot[1] = b, slot[2] = c;
+    slot[3] = over_ab, slot[4] = over_bc, slot[5] = over_ca;
 }
 
 }  // namespace

@@ -16,10 +16,14 @@ namespace gridpoly {
 // points the vertex numbers stand for is the caller's.
 constexpr uint32_t NO_TRIANGLE = 0xFFFFFFFFu;
 
+// Per slot, its three corners and then the triangles over its three edges
+// (NO_TRIANGLE outside), side by side: a walk then reads one place of memory
+// for each triangle it enters, not two.
+constexpr size_t SLOT_WORDS = 6;
+
 struct TriangleMesh {
-    std::vector<uint32_t> corner;     // 3 per triangle slot
-    std::vector<uint32_t> neighbour;  // 3 per slot: the triangle over edge i, NO_TRIANGLE outside
-    std::vector<uint32_t> spare;      // slots free for reuse
+    std::vector<uint32_t> slots;  // SLOT_WORDS per triangle slot
+    std::vector<uint32_t> spare;  // slots free for reuse
     // Per vertex v, when v -> next is a boundary edge (a polygon edge, which
     // the mesh holds as next -> v): the triangle inside it.
     std::vector<uint32_t> inside;
@@ -30,25 +34,34 @@ constexpr uint32_t previous_corner(uint32_t i) { return i == 0 ? 2 : i - 1; }
 
 // Triangle slots in use or spare.
 inline uint32_t triangle_slots(const TriangleMesh& mesh) {
-    return static_cast<uint32_t>(mesh.corner.size() / 3);
+    return static_cast<uint32_t>(mesh.slots.size() / SLOT_WORDS);
+}
+
+// The corners of triangle t, counter-clockwise.
+inline const uint32_t* corners_of(const TriangleMesh& mesh, uint32_t t) {
+    return &mesh.slots[SLOT_WORDS * t];
 }
 
 inline uint32_t corner_at(const TriangleMesh& mesh, uint32_t t, uint32_t i) {
-    return mesh.corner[3 * size_t{t} + i];
+    return mesh.slots[SLOT_WORDS * t + i];
+}
+
+inline void set_corner(TriangleMesh& mesh, uint32_t t, uint32_t i, uint32_t v) {
+    mesh.slots[SLOT_WORDS * t + i] = v;
 }
 
 inline uint32_t neighbour_at(const TriangleMesh& mesh, uint32_t t, uint32_t i) {
-    return mesh.neighbour[3 * size_t{t} + i];
+    return mesh.slots[SLOT_WORDS * t + 3 + i];
 }
 
 inline void set_neighbour(TriangleMesh& mesh, uint32_t t, uint32_t i, uint32_t n) {
-    mesh.neighbour[3 * size_t{t} + i] = n;
+    mesh.slots[SLOT_WORDS * t + 3 + i] = n;
 }
 
 // The place of vertex v among the corners of triangle t, which holds it: the
 // edge that starts at v.
 inline uint32_t corner_index(const TriangleMesh& mesh, uint32_t t, uint32_t v) {
-    const uint32_t* c = &mesh.corner[3 * size_t{t}];
+    const uint32_t* c = corners_of(mesh, t);
     return c[0] == v ? 0 : c[1] == v ? 1 : 2;
 }
 

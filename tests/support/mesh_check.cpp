@@ -79,9 +79,9 @@ std::string triangulation_fault(const PolygonMesh& shape) {
     const TriangleMesh& mesh = shape.mesh;
     std::vector<uint8_t> used(shape.vertex.size(), 0);
     int64_t area = 0;
-    for (uint32_t t = 0; t < mesh.corner.size() / 3; ++t) {
+    for (uint32_t t = 0; t < triangle_slots(mesh); ++t) {
         if (!is_live(mesh, t)) continue;
-        const uint32_t* c = &mesh.corner[3 * size_t{t}];
+        const uint32_t* c = corners_of(mesh, t);
         const int64_t doubled =
             doubled_triangle_area(shape.vertex[c[0]], shape.vertex[c[1]], shape.vertex[c[2]]);
         if (doubled <= 0) return "triangle " + std::to_string(t) + " not counter-clockwise";
@@ -96,12 +96,12 @@ std::string triangulation_fault(const PolygonMesh& shape) {
     if (used != wanted) return "the corners are not the polygon's vertices and pending points";
     for (const uint32_t v : ring) {
         const uint32_t t = mesh.inside[v];
-        if (t >= mesh.corner.size() / 3 || !is_live(mesh, t)) return "no triangle inside edge";
+        if (t >= triangle_slots(mesh) || !is_live(mesh, t)) return "no triangle inside edge";
         bool holds = false;
         for (uint32_t i = 0; i < 3; ++i) {
-            holds = holds || (mesh.corner[3 * size_t{t} + i] == shape.next[v] &&
-                              mesh.corner[3 * size_t{t} + (i + 1) % 3] == v &&
-                              mesh.neighbour[3 * size_t{t} + i] == NO_TRIANGLE);
+            holds = holds || (corner_at(mesh, t, i) == shape.next[v] &&
+                              corner_at(mesh, t, (i + 1) % 3) == v &&
+                              neighbour_at(mesh, t, i) == NO_TRIANGLE);
         }
         if (!holds) return "the triangle inside edge " + std::to_string(v) + " does not hold it";
     }
@@ -110,17 +110,17 @@ std::string triangulation_fault(const PolygonMesh& shape) {
 
 std::string empty_circle_fault(const PolygonMesh& shape, bool convex) {
     const TriangleMesh& mesh = shape.mesh;
-    for (uint32_t t = 0; t < mesh.corner.size() / 3; ++t) {
+    for (uint32_t t = 0; t < triangle_slots(mesh); ++t) {
         if (!is_live(mesh, t)) continue;
-        const uint32_t* c = &mesh.corner[3 * size_t{t}];
+        const uint32_t* c = corners_of(mesh, t);
         const Point& a = shape.vertex[c[0]];
         const Point& b = shape.vertex[c[1]];
         const Point& d = shape.vertex[c[2]];
         for (uint32_t i = 0; i < 3; ++i) {
-            const uint32_t n = mesh.neighbour[3 * size_t{t} + i];
+            const uint32_t n = neighbour_at(mesh, t, i);
             if (convex || n == NO_TRIANGLE) continue;
             for (uint32_t k = 0; k < 3; ++k) {
-                const Point& q = shape.vertex[mesh.corner[3 * size_t{n} + k]];
+                const Point& q = shape.vertex[corner_at(mesh, n, k)];
                 if (circle_side(a, b, d, q) > 0) {
                     return "edge " + std::to_string(i) + " of triangle " + std::to_string(t) +
                            " not locally Delaunay";
