@@ -93,6 +93,7 @@ void thin_sizes(benchmark::internal::Benchmark* b) {
     for (const int64_t n : {30000, 100000}) {
         b->Args({n, 32768, 32767});
         b->Args({n, n, 3});
+        b->Args({n, 3, n});
         b->Args({n, 300, 3000000});
     }
     b->ArgNames({"n", "xmax", "ymax"})->Unit(benchmark::kMillisecond)->Iterations(1);
