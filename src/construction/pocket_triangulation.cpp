@@ -65,23 +65,37 @@ void shuffle_positions(uint32_t m, PocketWork& work) {
     work.random_state = state;
 }
 
-// The outline positions 1 .. m-1 off the chain in shuffled order, into
-// work.removal with the position before each as it left; work.after keeps
-// each one's next at that moment, which is its next again when it comes back.
-void take_all_off(uint32_t m, PocketWork& work) {
+constexpr uint32_t OFF = 0xFFFFFFFFu;
+
+// Position v off the chain, into work.removal with the position before it;
+// work.after keeps v's next, which is its next again when v comes back.
+void take_off(uint32_t v, PocketWork& work) {
+    const uint32_t u = work.before[v], w = work.after[v];
+    work.after[u] = w;
+    work.before[w] = u;
+    work.before[v] = OFF;
+    work.removal.emplace_back(v, u);
+}
+
+// The outline positions 1 .. m-1 off the chain in shuffled order. A tip never
+// leaves while both copies of its point are its neighbours, which would make
+// an edge of length 0: the copy after it goes first (the one before, at the
+// closing edge's end).
+void take_all_off(const Point* outline, uint32_t m, PocketWork& work) {
     shuffle_positions(m, work);
     work.before.resize(m + 1);
     work.after.resize(m + 1);
     for (uint32_t k = 0; k <= m; ++k) {
-        work.before[k] = k - 1;  // wraps at 0, never read
+        work.before[k] = k - 1;  // OFF at 0, never read
         work.after[k] = k + 1;
     }
     work.removal.clear();
     for (const uint32_t v : work.order) {
-        const uint32_t u = work.before[v], w = work.after[v];
-        work.after[u] = w;
-        work.before[w] = u;
-        work.removal.emplace_back(v, u);
+        if (work.before[v] == OFF) continue;  // off already, as a copy beside a tip
+        while (outline[work.before[v]] == outline[work.after[v]]) {
+            take_off(work.after[v] != m ? work.after[v] : work.before[v], work);
+        }
+        take_off(v, work);
     }
 }
 
@@ -109,6 +123,7 @@ void dig_around(const Point* outline, uint32_t v, PocketWork& work) {
         if (neighbour_at(local, t, i) == NO_TRIANGLE) continue;
         const EdgeSurroundings s = edge_surroundings(local, t, i);
         const Point& at = outline[v];
+        if (outline[s.d] == at) continue;  // v's other copy: no edge of length 0
         if (orient(at, outline[s.a], outline[s.b]) > 0 &&
             in_circle(at, outline[s.a], outline[s.b], outline[s.d]) <= 0) {
             continue;
@@ -164,7 +179,7 @@ bool is_empty_circle_triangulation(const Point* outline, const PocketWork& work)
 // The triangulation of the pocket outline[0..m] by flips into work.local;
 // false when it failed the final check.
 bool flip_into_local(const Point* outline, uint32_t m, PocketWork& work) {
-    take_all_off(m, work);
+    take_all_off(outline, m, work);
     work.local.corner.clear();
     work.local.neighbour.clear();
     work.local.spare.clear();
@@ -173,20 +188,6 @@ bool flip_into_local(const Point* outline, uint32_t m, PocketWork& work) {
         put_back(outline, at->second, at->first, work);
     }
     return is_empty_circle_triangulation(outline, work);
-}
-
-// Where the strip touched itself the outline runs out to a point and back
-// (x, y, x): y is a tip. work.tips_before[k] counts the tips before position
-// k, so that a span holds one when the counts at its ends differ. The flips
-// take only spans without: two copies of one point would make edges of
-// length 0.
-void note_tips(const std::vector<Point>& outline, PocketWork& work) {
-    const size_t m = outline.size() - 1;
-    work.tips_before.assign(m + 2, 0);
-    for (size_t k = 1; k <= m; ++k) {
-        const bool tip = k < m && outline[k - 1] == outline[k + 1];
-        work.tips_before[k + 1] = work.tips_before[k] + (tip ? 1 : 0);
-    }
 }
 
 }  // namespace
@@ -219,7 +220,6 @@ bool triangulate_pocket_by_flips(const std::vector<Point>& outline, PocketWork& 
 
 void triangulate_pocket(const std::vector<Point>& outline, PocketWork& work) {
     const auto m = static_cast<uint32_t>(outline.size() - 1);
-    note_tips(outline, work);
     work.triangles.clear();
     work.spans.clear();
     work.spans.insert(work.spans.end(), {0, m});
@@ -229,7 +229,7 @@ void triangulate_pocket(const std::vector<Point>& outline, PocketWork& work) {
         const uint32_t lo = work.spans.back();
         work.spans.pop_back();
         if (hi - lo < 2) continue;
-        if (hi - lo > LARGEST_SCANNED_POCKET && work.tips_before[hi] == work.tips_before[lo + 1] &&
+        if (hi - lo > LARGEST_SCANNED_POCKET &&
             flip_into_local(outline.data() + lo, hi - lo, work)) {
             for (const uint32_t k : work.local.corner) work.triangles.push_back(lo + k);
             continue;

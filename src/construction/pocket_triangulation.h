@@ -29,7 +29,6 @@ struct PocketWork {
     std::vector<std::pair<uint32_t, uint32_t>> removal;  // (position, position before it)
     std::vector<uint32_t> before, after, inner;
     std::vector<uint32_t> work, spans;
-    std::vector<uint32_t> tips_before;
     uint32_t random_state = 0;
 };
 
