@@ -39,18 +39,18 @@ struct PocketWork {
 // checked against, and the faster one for small pockets.
 void triangulate_pocket_by_scan(const std::vector<Point>& outline, PocketWork& work);
 
-// The same triangulation up to the choice among cocircular points, for a
-// pocket without tips, in expected time linear in m: the outline points
-// leave the chain in a shuffled order (of a private generator, never the
-// random source) and come back in the reverse order, each one an ear on the
-// chain and a few flips. Returns false, with work.triangles empty, when the
-// result fails its final check of orientation and empty circles (a
-// safeguard; it happens to about one pocket in 2,000 on tall thin grids),
-// and the caller then takes the scan.
+// The same triangulation up to the choice among cocircular points, in
+// expected time linear in m: the outline points leave the chain in a
+// shuffled order (of a private generator, never the random source) and come
+// back in the reverse order, each one an ear on the chain and a few flips.
+// Returns false, with work.triangles empty, when the result fails its final
+// check of orientation and empty circles, a safeguard for what the flips
+// leave folded now and then (about one long pocket in 100 on tall thin
+// grids, fewer elsewhere); the caller then takes the scan.
 [[nodiscard]] bool triangulate_pocket_by_flips(const std::vector<Point>& outline, PocketWork& work);
 
-// The pocket's triangulation, each part by the faster method that applies:
-// the scan for spans of a few points and at tips, the flips elsewhere.
+// The pocket's triangulation: the flips for a long span, the scan for a
+// short one and for a step of a span that the flips turned down.
 void triangulate_pocket(const std::vector<Point>& outline, PocketWork& work);
 
 }  // namespace gridpoly
