@@ -7,9 +7,14 @@
 namespace gridpoly {
 namespace {
 
-// Pockets up to this many outline edges take the scan: over a handful of
-// points it does less than the set-up of the flips.
-constexpr uint32_t LARGEST_SCANNED_POCKET = 12;
+// A pocket is scanned until the scans have looked at SCAN_BUDGET times its
+// length in points: a balanced pocket is done by then, or left in spans of a
+// few points, which the scan does faster than the flips can be set up. Only
+// then does a span longer than LARGEST_SCANNED_SPAN go to the flips.
+// (bench/pocket_bench: the scan of a fan of 32 points takes as long as the
+// flips, and at 64 points three times as long.)
+constexpr uint32_t LARGEST_SCANNED_SPAN = 32;
+constexpr uint32_t SCAN_BUDGET = 2;
 
 // An outline point u (as seen from p = outline[lo], with w = outline[hi] - p)
 // in two numbers: the circle through p, w and u has its centre at w / 2 + s n,
@@ -223,18 +228,21 @@ void triangulate_pocket(const std::vector<Point>& outline, PocketWork& work) {
     work.triangles.clear();
     work.spans.clear();
     work.spans.insert(work.spans.end(), {0, m});
+    uint64_t scanned = 0;
+    const uint64_t budget = uint64_t{SCAN_BUDGET} * m;
     while (!work.spans.empty()) {
         const uint32_t hi = work.spans.back();
         work.spans.pop_back();
         const uint32_t lo = work.spans.back();
         work.spans.pop_back();
         if (hi - lo < 2) continue;
-        if (hi - lo > LARGEST_SCANNED_POCKET &&
+        if (hi - lo > LARGEST_SCANNED_SPAN && scanned >= budget &&
             flip_into_local(outline.data() + lo, hi - lo, work)) {
             for (const uint32_t k : work.local.corner) work.triangles.push_back(lo + k);
             continue;
         }
         const uint32_t best = emptiest_circle(outline, lo, hi);
+        scanned += hi - lo;
         work.triangles.insert(work.triangles.end(), {lo, best, hi});
         work.spans.insert(work.spans.end(), {lo, best, best, hi});
     }

@@ -49,8 +49,10 @@ void triangulate_pocket_by_scan(const std::vector<Point>& outline, PocketWork& w
 // grids, fewer elsewhere); the caller then takes the scan.
 [[nodiscard]] bool triangulate_pocket_by_flips(const std::vector<Point>& outline, PocketWork& work);
 
-// The pocket's triangulation: the flips for a long span, the scan for a
-// short one and for a step of a span that the flips turned down.
+// The pocket's triangulation: scanned until the scans have looked at twice
+// its length in points, then by the flips for every span of more than 32
+// points (the scan for the rest, and for a step of a span that the flips
+// turned down). Linear in m in expectation.
 void triangulate_pocket(const std::vector<Point>& outline, PocketWork& work);
 
 }  // namespace gridpoly
