@@ -182,8 +182,10 @@ bool is_empty_circle_triangulation(const Point* outline, const PocketWork& work)
 }
 
 // The triangulation of the pocket outline[0..m] by flips into work.local;
-// false when it failed the final check.
+// false when it failed the final check, or at once for a span from one copy
+// of a point to the other, which no triangle can close.
 bool flip_into_local(const Point* outline, uint32_t m, PocketWork& work) {
+    if (outline[0] == outline[m]) return false;
     take_all_off(outline, m, work);
     work.local.corner.clear();
     work.local.neighbour.clear();

@@ -52,7 +52,7 @@ void triangulate_pocket_by_scan(const std::vector<Point>& outline, PocketWork& w
 // The pocket's triangulation: scanned until the scans have looked at twice
 // its length in points, then by the flips for every span of more than 32
 // points (the scan for the rest, and for a step of a span that the flips
-// turned down). Linear in m in expectation.
+// turned down). Linear in m in expectation but for those steps.
 void triangulate_pocket(const std::vector<Point>& outline, PocketWork& work);
 
 }  // namespace gridpoly
