@@ -1,5 +1,6 @@
 #include "construction/pocket_triangulation.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "construction/predicates.h"
@@ -106,7 +107,7 @@ void take_all_off(const Point* outline, uint32_t m, PocketWork& work) {
 
 // Notes, after a flip, which triangle now holds each chain edge of t: per
 // position u, inner[u] is the triangle with the chain edge from u (an edge
-// with no neighbour; the closing edge's entry is never read).
+// with no neighbour; inner[m], the closing edge's, is read at the end).
 void note_inner(const TriangleMesh& local, uint32_t t, std::vector<uint32_t>& inner) {
     for (uint32_t i = 0; i < 3; ++i) {
         if (neighbour_at(local, t, i) == NO_TRIANGLE) inner[corner_at(local, t, i)] = t;
@@ -129,9 +130,11 @@ void dig_around(const Point* outline, uint32_t v, PocketWork& work) {
         const EdgeSurroundings s = edge_surroundings(local, t, i);
         const Point& at = outline[v];
         if (outline[s.d] == at) continue;  // v's other copy: no edge of length 0
-        if (orient(at, outline[s.a], outline[s.b]) > 0 &&
-            in_circle(at, outline[s.a], outline[s.b], outline[s.d]) <= 0) {
-            continue;
+        if (orient(at, outline[s.a], outline[s.b]) > 0) {
+            const int32_t side = in_circle(at, outline[s.a], outline[s.b], outline[s.d]);
+            // On one circle the edge goes where the scan's tie rule (the first
+            // point) would not have it: off the lowest of the four positions.
+            if (side < 0 || (side == 0 && std::min(s.a, s.b) > std::min(v, s.d))) continue;
         }
         flip_edge(local, t, i);
         note_inner(local, t, work.inner);
@@ -153,6 +156,7 @@ void put_back(const Point* outline, uint32_t u, uint32_t v, PocketWork& work) {
         set_neighbour(local, ear, 2, t);
         set_neighbour(local, t, corner_index(local, t, u), ear);
     }
+    work.inner[t != NO_TRIANGLE ? u : w] = ear;  // the first ear also holds the closing edge
     work.inner[u] = ear;
     work.inner[v] = ear;
     work.after[u] = v;
@@ -197,6 +201,31 @@ bool flip_into_local(const Point* outline, uint32_t m, PocketWork& work) {
     return is_empty_circle_triangulation(outline, work);
 }
 
+// Appends the triangles of work.local to triangles, each moved up by lo and
+// started from its lowest position, in the order in which the scan writes
+// them: from the triangle on the closing edge, each one's subtree over its
+// second edge before the one over its first. The mesh then takes their slots
+// as it did from the scan, and the walks find the triangles of one strip
+// close together in memory.
+void append_in_scan_order(uint32_t m, uint32_t lo, PocketWork& work,
+                          std::vector<uint32_t>& triangles) {
+    const TriangleMesh& local = work.local;
+    work.work.assign(1, work.inner[m]);
+    while (!work.work.empty()) {
+        const uint32_t t = work.work.back();
+        work.work.pop_back();
+        const uint32_t* c = &local.corner[3 * size_t{t}];
+        const uint32_t first = c[0] < c[1] ? (c[0] < c[2] ? 0 : 2) : (c[1] < c[2] ? 1 : 2);
+        const uint32_t second = next_corner(first);
+        triangles.insert(triangles.end(),
+                         {lo + c[first], lo + c[second], lo + c[next_corner(second)]});
+        for (const uint32_t i : {first, second}) {
+            const uint32_t n = neighbour_at(local, t, i);
+            if (n != NO_TRIANGLE) work.work.push_back(n);
+        }
+    }
+}
+
 }  // namespace
 
 void triangulate_pocket_by_scan(const std::vector<Point>& outline, PocketWork& work) {
@@ -221,7 +250,7 @@ bool triangulate_pocket_by_flips(const std::vector<Point>& outline, PocketWork& 
     if (!flip_into_local(outline.data(), static_cast<uint32_t>(outline.size() - 1), work)) {
         return false;
     }
-    work.triangles.assign(work.local.corner.begin(), work.local.corner.end());
+    append_in_scan_order(static_cast<uint32_t>(outline.size() - 1), 0, work, work.triangles);
     return true;
 }
 
@@ -240,7 +269,7 @@ void triangulate_pocket(const std::vector<Point>& outline, PocketWork& work) {
         if (hi - lo < 2) continue;
         if (hi - lo > LARGEST_SCANNED_SPAN && scanned >= budget &&
             flip_into_local(outline.data() + lo, hi - lo, work)) {
-            for (const uint32_t k : work.local.corner) work.triangles.push_back(lo + k);
+            append_in_scan_order(hi - lo, lo, work, work.triangles);
             continue;
         }
         const uint32_t best = emptiest_circle(outline, lo, hi);

@@ -39,14 +39,15 @@ struct PocketWork {
 // checked against, and the faster one for small pockets.
 void triangulate_pocket_by_scan(const std::vector<Point>& outline, PocketWork& work);
 
-// The same triangulation up to the choice among cocircular points, in
-// expected time linear in m: the outline points leave the chain in a
-// shuffled order (of a private generator, never the random source) and come
-// back in the reverse order, each one an ear on the chain and a few flips.
-// Returns false, with work.triangles empty, when the result fails its final
-// check of orientation and empty circles, a safeguard for what the flips
-// leave folded now and then (about one long pocket in 100 on tall thin
-// grids, fewer elsewhere); the caller then takes the scan.
+// The same triangulation, triangle for triangle and in the same order (ties
+// between points on one circle go as the scan takes them), in expected time
+// linear in m: the outline points leave the chain in a shuffled order (of a
+// private generator, never the random source) and come back in the reverse
+// order, each one an ear on the chain and a few flips. Returns false, with
+// work.triangles empty, when the result fails its final check of orientation
+// and empty circles, a safeguard for what the flips leave folded now and then
+// (about one long pocket in 50 on tall thin grids, fewer elsewhere); the
+// caller then takes the scan.
 [[nodiscard]] bool triangulate_pocket_by_flips(const std::vector<Point>& outline, PocketWork& work);
 
 // The pocket's triangulation: scanned until the scans have looked at twice

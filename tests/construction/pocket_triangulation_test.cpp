@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -88,8 +87,8 @@ struct PocketCase {
     std::vector<Point> outline;
 };
 
-// A fan: the base's far end sees a row of collinear points, the one
-// triangulation there is; the scan's splits are as unbalanced as they get.
+// A fan: the base's far end sees a row of collinear points, so there is one
+// triangulation; the scan's splits are as unbalanced as they get.
 PocketCase fan(int32_t k) {
     PocketCase c{"fan", {{0, 0}}};
     for (int32_t x = 1; x <= k; ++x) c.outline.push_back({x, 0});
@@ -150,49 +149,32 @@ std::vector<PocketCase> cases() {
     return all;
 }
 
-// Every pocket, by the scan and by the flips, must come out a constrained
-// Delaunay triangulation of its outline; the flips may turn a pocket down
-// (the caller then scans), but only as a rare exception.
-TEST(PocketTriangulation, ScanAndFlipsGiveConstrainedDelaunayTriangulations) {
+// Every pocket, by the scan, must come out a constrained Delaunay
+// triangulation of its outline, and the flips must give the very same
+// triangles in the same order (the scan's choice among points on one circle,
+// written as the scan writes them), so that the mesh after an insertion does
+// not depend on which of the two filled the pocket. The flips may turn a
+// pocket down (the caller then scans), but only as a rare exception.
+TEST(PocketTriangulation, FlipsGiveTheScansConstrainedDelaunayTriangulation) {
     PocketWork work;
     uint32_t turned_down = 0, hairy = 0;
     for (const PocketCase& c : cases()) {
         SCOPED_TRACE(std::string(c.name) + " of " + std::to_string(c.outline.size()) + " points");
         triangulate_pocket_by_scan(c.outline, work);
         ASSERT_EQ(pocket_fault(c.outline, work.triangles), "");
+        const std::vector<uint32_t> scanned = work.triangles;
         if (triangulate_pocket_by_flips(c.outline, work)) {
             ASSERT_EQ(pocket_fault(c.outline, work.triangles), "");
+            EXPECT_EQ(work.triangles, scanned);
         } else {
             ++turned_down;
         }
         triangulate_pocket(c.outline, work);
-        ASSERT_EQ(pocket_fault(c.outline, work.triangles), "");
+        EXPECT_EQ(work.triangles, scanned);
         hairy += std::string(c.name) == "rows with hairs" && c.outline.size() > 40 ? 1u : 0u;
     }
     EXPECT_GT(hairy, 100u);
     EXPECT_LE(turned_down, 3u);
-}
-
-// A fan has one triangulation, so both methods must give it triangle for
-// triangle.
-TEST(PocketTriangulation, FanIsTheOneTriangulation) {
-    const PocketCase c = fan(400);
-    PocketWork work;
-    triangulate_pocket_by_scan(c.outline, work);
-    std::vector<uint32_t> scanned = work.triangles;
-    ASSERT_TRUE(triangulate_pocket_by_flips(c.outline, work));
-    auto as_sets = [](std::vector<uint32_t> corners) {
-        std::vector<std::vector<uint32_t>> sets;
-        for (size_t t = 0; t < corners.size(); t += 3) {
-            std::vector<uint32_t> one(corners.begin() + static_cast<std::ptrdiff_t>(t),
-                                      corners.begin() + static_cast<std::ptrdiff_t>(t + 3));
-            std::sort(one.begin(), one.end());
-            sets.push_back(one);
-        }
-        std::sort(sets.begin(), sets.end());
-        return sets;
-    };
-    EXPECT_EQ(as_sets(work.triangles), as_sets(scanned));
 }
 
 }  // namespace
