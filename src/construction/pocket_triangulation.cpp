@@ -9,13 +9,14 @@ namespace gridpoly {
 namespace {
 
 // A pocket is scanned until the scans have looked at SCAN_BUDGET times its
-// length in points: a balanced pocket is done by then, or left in spans of a
-// few points, which the scan does faster than the flips can be set up. Only
-// then does a span longer than LARGEST_SCANNED_SPAN go to the flips.
-// (bench/pocket_bench: the scan of a fan of 32 points takes as long as the
-// flips, and at 64 points three times as long.)
+// length in points: a pocket whose splits are balanced is done by then or
+// left in short spans, and there the scan is faster than the flips (about
+// 140 ns a point). Only then does a span longer than LARGEST_SCANNED_SPAN go
+// to the flips. (bench/pocket_bench: the scan of a fan of 32 points takes as
+// long as the flips, at 64 points three times as long; on the tall grid's
+// pockets a budget of 8 did better than 2 or 32.)
 constexpr uint32_t LARGEST_SCANNED_SPAN = 32;
-constexpr uint32_t SCAN_BUDGET = 2;
+constexpr uint32_t SCAN_BUDGET = 8;
 
 // An outline point u (as seen from p = outline[lo], with w = outline[hi] - p)
 // in two numbers: the circle through p, w and u has its centre at w / 2 + s n,

@@ -40,7 +40,9 @@ struct PocketWork {
 void triangulate_pocket_by_scan(const std::vector<Point>& outline, PocketWork& work);
 
 // The same triangulation, triangle for triangle and in the same order (ties
-// between points on one circle go as the scan takes them), in expected time
+// between points on one circle go as the scan takes them; only where two
+// copies of a point lie on one circle with two other points may the other
+// diagonal be taken, an equally valid one), in expected time
 // linear in m: the outline points leave the chain in a shuffled order (of a
 // private generator, never the random source) and come back in the reverse
 // order, each one an ear on the chain and a few flips. Returns false, with
@@ -50,7 +52,7 @@ void triangulate_pocket_by_scan(const std::vector<Point>& outline, PocketWork& w
 // caller then takes the scan.
 [[nodiscard]] bool triangulate_pocket_by_flips(const std::vector<Point>& outline, PocketWork& work);
 
-// The pocket's triangulation: scanned until the scans have looked at twice
+// The pocket's triangulation: scanned until the scans have looked at 8 times
 // its length in points, then by the flips for every span of more than 32
 // points (the scan for the rest, and for a step of a span that the flips
 // turned down). Linear in m in expectation but for those steps.
