@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "construction/predicates.h"
-
 namespace gridpoly {
 namespace {
 
@@ -45,64 +43,17 @@ void gather_pockets(PocketScratch& scratch, TriangleMesh& mesh, uint32_t a, uint
     std::reverse(scratch.chain_b.begin(), scratch.chain_b.end());
 }
 
-// A chain vertex u (as seen from p = chain[lo], with w = chain[hi] - p) in
-// two numbers: the circle through p, w and u has its centre at w / 2 + s n,
-// n = w turned left, with s = lift / across.
-struct CircleKey {
-    int64_t lift;    // |u|^2 - w . u, below 2^62 in magnitude
-    int64_t across;  // n . u, below 2^31: each product is below the grid's cells
-};
-
-CircleKey circle_key(const Point& p, const Point& w, const Point& at) {
-    const int64_t ux = int64_t{at.x} - p.x, uy = int64_t{at.y} - p.y;
-    return CircleKey{ux * ux + uy * uy - (w.x * ux + w.y * uy), w.x * uy - w.y * ux};
-}
-
-// The chain vertex strictly between lo and hi whose circle with chain[lo]
-// and chain[hi] holds no other (the first such, where several lie on one
-// circle): what in_circle(p, best, q, i) > 0 decides, with p as the origin, so
-// that the terms of p and q are formed once per span. Vertex i lies strictly
-// inside best's circle exactly when lift_i - (lift_best / across_best)
-// across_i < 0.
-uint32_t emptiest_circle(const std::vector<Point>& vertex, const std::vector<uint32_t>& chain,
-                         uint32_t lo, uint32_t hi) {
-    __extension__ typedef __int128 Wide;
-    const Point& p = vertex[chain[lo]];
-    const Point& q = vertex[chain[hi]];
-    const Point w{q.x - p.x, q.y - p.y};
-    uint32_t best = lo + 1;
-    CircleKey key = circle_key(p, w, vertex[chain[best]]);
-    for (uint32_t i = lo + 2; i < hi; ++i) {
-        const CircleKey at = circle_key(p, w, vertex[chain[i]]);
-        const Wide side =
-            static_cast<Wide>(at.lift) * key.across - static_cast<Wide>(key.lift) * at.across;
-        if (key.across > 0 ? side < 0 : side > 0) {
-            best = i;
-            key = at;
-        }
-    }
-    return best;
-}
-
 // Triangulates the pocket chain[0..m] (counter-clockwise, closed by the new
 // polygon edge from chain[0] to chain[m], whose inside it is) into
-// new_triangles: each base edge takes the chain vertex whose circle with it
-// holds no other.
+// new_triangles.
 void fill_pocket(PocketScratch& scratch, PolygonMesh& shape, const std::vector<uint32_t>& chain) {
-    const std::vector<Point>& vertex = shape.vertex;
-    const auto m = static_cast<uint32_t>(chain.size() - 1);
-    scratch.spans.clear();
-    scratch.spans.insert(scratch.spans.end(), {0, m});
-    while (!scratch.spans.empty()) {
-        const uint32_t hi = scratch.spans.back();
-        scratch.spans.pop_back();
-        const uint32_t lo = scratch.spans.back();
-        scratch.spans.pop_back();
-        if (hi - lo < 2) continue;
-        const uint32_t best = emptiest_circle(vertex, chain, lo, hi);
+    scratch.outline.clear();
+    for (const uint32_t v : chain) scratch.outline.push_back(shape.vertex[v]);
+    triangulate_pocket(scratch.outline, scratch.pocket);
+    const std::vector<uint32_t>& corner = scratch.pocket.triangles;
+    for (size_t k = 0; k < corner.size(); k += 3) {
         scratch.new_triangles.push_back(
-            add_triangle(shape.mesh, chain[lo], chain[best], chain[hi]));
-        scratch.spans.insert(scratch.spans.end(), {lo, best, best, hi});
+            add_triangle(shape.mesh, chain[corner[k]], chain[corner[k + 1]], chain[corner[k + 2]]));
     }
 }
 

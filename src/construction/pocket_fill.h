@@ -5,6 +5,7 @@
 
 #include "construction/accepted_points.h"
 #include "construction/delaunay_build.h"
+#include "construction/pocket_triangulation.h"
 #include "construction/triangle_mesh.h"
 
 namespace gridpoly {
@@ -23,7 +24,8 @@ struct PocketScratch {
     std::vector<uint32_t> chain_a, chain_b;  // the pockets' outlines
     std::vector<StripSide> sides;
     std::vector<uint32_t> new_triangles;
-    std::vector<uint32_t> spans;
+    std::vector<Point> outline;  // the pocket's points in chain order
+    PocketWork pocket;
     HalfEdges halves;
     std::vector<std::pair<uint64_t, uint32_t>> side_order;
 };
