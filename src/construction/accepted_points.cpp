@@ -16,6 +16,11 @@ namespace gridpoly {
 namespace {
 
 constexpr uint32_t NO_VERTEX = 0xFFFFFFFFu;
+// On grids a few lines thick, windows are tested against the grid lines at
+// every this many steps of a strip: a sliver that misses every grid point
+// runs on for thousands of triangles, so a few more steps before it is cut
+// cost less than testing at each.
+constexpr uint32_t LINE_TEST_EVERY = 8;
 
 // The edge being searched: its ends as vertex numbers and as points.
 struct SearchEdge {
@@ -225,7 +230,7 @@ void enter(AcceptedSearch& search, const PolygonMesh& shape, const SearchEdge& e
         const uint32_t px = apex_on_b_side ? x_id : apex;
         const uint32_t py = apex_on_b_side ? apex : y_id;
         if (!window_reaches(shape, child, edge, shape.vertex[px], shape.vertex[py])) continue;
-        if (search.lines.few &&
+        if (search.lines.few && child.depth % LINE_TEST_EVERY == 0 &&
             misses_every_grid_point(search, shape, child, edge, shape.vertex[px], shape.vertex[py]))
             continue;
         // A strip never enters a triangle twice (the points it can still lead

@@ -5,10 +5,10 @@
 namespace gridpoly {
 namespace {
 
-// As measured, the test pays only when all pending points lie on one line (a
-// grid three rows or columns across); from two lines on it costs about what
-// it saves.
-constexpr int64_t FEW_LINES = 1;
+// As measured, with the test at every eighth step of a strip it pays up to
+// about eight lines of pending points; on thicker grids few windows are
+// slivers.
+constexpr int64_t FEW_LINES = 8;
 
 int64_t floor_div(int64_t n, int64_t d) {  // d > 0
     const int64_t q = n / d;
