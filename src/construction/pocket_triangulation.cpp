@@ -226,35 +226,12 @@ void append_in_scan_order(uint32_t m, uint32_t lo, PocketWork& work,
     }
 }
 
-}  // namespace
-
-void triangulate_pocket_by_scan(const std::vector<Point>& outline, PocketWork& work) {
-    const auto m = static_cast<uint32_t>(outline.size() - 1);
-    work.triangles.clear();
-    work.work.clear();
-    work.work.insert(work.work.end(), {0, m});  // spans lo, hi still to fill
-    while (!work.work.empty()) {
-        const uint32_t hi = work.work.back();
-        work.work.pop_back();
-        const uint32_t lo = work.work.back();
-        work.work.pop_back();
-        if (hi - lo < 2) continue;
-        const uint32_t best = emptiest_circle(outline, lo, hi);
-        work.triangles.insert(work.triangles.end(), {lo, best, hi});
-        work.work.insert(work.work.end(), {lo, best, best, hi});
-    }
-}
-
-bool triangulate_pocket_by_flips(const std::vector<Point>& outline, PocketWork& work) {
-    work.triangles.clear();
-    if (!flip_into_local(outline.data(), static_cast<uint32_t>(outline.size() - 1), work)) {
-        return false;
-    }
-    append_in_scan_order(static_cast<uint32_t>(outline.size() - 1), 0, work, work.triangles);
-    return true;
-}
-
-void triangulate_pocket(const std::vector<Point>& outline, PocketWork& work) {
+// Fills the spans of the pocket from the closing edge inwards, each edge
+// taking the point that emptiest_circle finds; with flips, once the scans
+// have looked at SCAN_BUDGET times the pocket's length, a span longer than
+// LARGEST_SCANNED_SPAN goes to the flips (the scan goes on with a span they
+// turn down).
+void fill_spans(const std::vector<Point>& outline, PocketWork& work, bool flips) {
     const auto m = static_cast<uint32_t>(outline.size() - 1);
     work.triangles.clear();
     work.spans.clear();
@@ -267,7 +244,7 @@ void triangulate_pocket(const std::vector<Point>& outline, PocketWork& work) {
         const uint32_t lo = work.spans.back();
         work.spans.pop_back();
         if (hi - lo < 2) continue;
-        if (hi - lo > LARGEST_SCANNED_SPAN && scanned >= budget &&
+        if (flips && hi - lo > LARGEST_SCANNED_SPAN && scanned >= budget &&
             flip_into_local(outline.data() + lo, hi - lo, work)) {
             append_in_scan_order(hi - lo, lo, work, work.triangles);
             continue;
@@ -277,6 +254,25 @@ void triangulate_pocket(const std::vector<Point>& outline, PocketWork& work) {
         work.triangles.insert(work.triangles.end(), {lo, best, hi});
         work.spans.insert(work.spans.end(), {lo, best, best, hi});
     }
+}
+
+}  // namespace
+
+void triangulate_pocket_by_scan(const std::vector<Point>& outline, PocketWork& work) {
+    fill_spans(outline, work, false);
+}
+
+bool triangulate_pocket_by_flips(const std::vector<Point>& outline, PocketWork& work) {
+    work.triangles.clear();
+    if (!flip_into_local(outline.data(), static_cast<uint32_t>(outline.size() - 1), work)) {
+        return false;
+    }
+    append_in_scan_order(static_cast<uint32_t>(outline.size() - 1), 0, work, work.triangles);
+    return true;
+}
+
+void triangulate_pocket(const std::vector<Point>& outline, PocketWork& work) {
+    fill_spans(outline, work, true);
 }
 
 }  // namespace gridpoly
