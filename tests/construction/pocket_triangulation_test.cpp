@@ -8,31 +8,10 @@
 #include <utility>
 #include <vector>
 
+#include "support/mesh_check.h"
+
 namespace gridpoly {
 namespace {
-
-__extension__ typedef __int128 Wide;
-
-int64_t doubled_area(const Point& a, const Point& b, const Point& c) {
-    return (int64_t{b.x} - a.x) * (int64_t{c.y} - a.y) -
-           (int64_t{b.y} - a.y) * (int64_t{c.x} - a.x);
-}
-
-// Whether d lies strictly inside the circle of the counter-clockwise a, b, c.
-bool strictly_inside(const Point& a, const Point& b, const Point& c, const Point& d) {
-    const Point q[3] = {a, b, c};
-    Wide row[3][3];
-    for (int k = 0; k < 3; ++k) {
-        const int64_t dx = int64_t{q[k].x} - d.x, dy = int64_t{q[k].y} - d.y;
-        row[k][0] = dx;
-        row[k][1] = dy;
-        row[k][2] = static_cast<Wide>(dx * dx + dy * dy);
-    }
-    const Wide det = row[0][0] * (row[1][1] * row[2][2] - row[1][2] * row[2][1]) -
-                     row[0][1] * (row[1][0] * row[2][2] - row[1][2] * row[2][0]) +
-                     row[0][2] * (row[1][0] * row[2][1] - row[1][1] * row[2][0]);
-    return det > 0;
-}
 
 // Empty when triangles (outline positions) triangulate the pocket outline and
 // are constrained Delaunay: every triangle strictly counter-clockwise, their
@@ -49,7 +28,8 @@ std::string pocket_fault(const std::vector<Point>& outline,
     std::map<std::pair<uint32_t, uint32_t>, uint32_t> apex;  // edge -> the corner after it
     for (size_t t = 0; t < triangles.size(); t += 3) {
         const uint32_t* c = &triangles[t];
-        const int64_t doubled = doubled_area(outline[c[0]], outline[c[1]], outline[c[2]]);
+        const int64_t doubled =
+            testing::doubled_triangle_area(outline[c[0]], outline[c[1]], outline[c[2]]);
         if (doubled <= 0) return "triangle " + std::to_string(t / 3) + " is not counter-clockwise";
         area += doubled;
         for (int k = 0; k < 3; ++k) {
@@ -73,8 +53,8 @@ std::string pocket_fault(const std::vector<Point>& outline,
         if (on_outline) continue;
         const auto twin = apex.find({edge.second, edge.first});
         if (twin == apex.end()) return "an inner edge held once";
-        if (strictly_inside(outline[edge.first], outline[edge.second], outline[corner],
-                            outline[twin->second])) {
+        if (testing::circle_side(outline[edge.first], outline[edge.second], outline[corner],
+                                 outline[twin->second]) > 0) {
             return "edge " + std::to_string(edge.first) + "-" + std::to_string(edge.second) +
                    " is not Delaunay";
         }

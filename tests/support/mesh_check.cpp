@@ -7,19 +7,15 @@
 
 namespace gridpoly::testing {
 
-namespace {
-
-__extension__ typedef __int128 Wide;
-
 int64_t doubled_triangle_area(const Point& a, const Point& b, const Point& c) {
     return (int64_t{b.x} - a.x) * (int64_t{c.y} - a.y) -
            (int64_t{b.y} - a.y) * (int64_t{c.x} - a.x);
 }
 
 // The 4 x 4 lifted determinant with absolute coordinates, expanded along the
-// lift column: positive when d lies strictly inside the circle of the
-// counter-clockwise a, b, c.
+// lift column.
 int circle_side(const Point& a, const Point& b, const Point& c, const Point& d) {
+    __extension__ typedef __int128 Wide;
     auto lift = [](const Point& p) { return Wide{p.x} * p.x + Wide{p.y} * p.y; };
     auto det3 = [](const Point& p, const Point& q, const Point& r) {
         return Wide{doubled_triangle_area(p, q, r)};
@@ -28,6 +24,8 @@ int circle_side(const Point& a, const Point& b, const Point& c, const Point& d) 
                      lift(d) * det3(a, b, c);
     return (det > 0) - (det < 0);
 }
+
+namespace {
 
 bool is_live(const TriangleMesh& mesh, uint32_t t) {
     return std::find(mesh.spare.begin(), mesh.spare.end(), t) == mesh.spare.end();

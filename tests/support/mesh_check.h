@@ -12,6 +12,14 @@ namespace gridpoly::testing {
 // from the construction: 64- and 128-bit arithmetic of their own, every
 // triangle against every vertex.
 
+// Twice the signed area of triangle a, b, c (positive when counter-clockwise,
+// y up).
+int64_t doubled_triangle_area(const Point& a, const Point& b, const Point& c);
+
+// 1 when d lies strictly inside the circle of the counter-clockwise a, b, c,
+// 0 on it, -1 outside.
+int circle_side(const Point& a, const Point& b, const Point& c, const Point& d);
+
 // A row of the seeded sweeps over grids: seeds constructions on xmax by ymax
 // with up to most_nedges points each.
 struct GridRow {
