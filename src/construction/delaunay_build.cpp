@@ -139,9 +139,14 @@ uint64_t hilbert_key(uint32_t x, uint32_t y, uint32_t bits) {
     return key;
 }
 
-// The pending vertices h .. h+r-1 in the order of a Hilbert curve over the
-// hull's bounding box, so that each search for a point starts close by.
-std::vector<uint32_t> hilbert_order(const std::vector<Point>& vertex, uint32_t h, uint32_t r) {
+// The hull's lowest corner, and the bits of a Hilbert curve over its
+// bounding box.
+struct CurveBox {
+    int32_t x0, y0;
+    uint32_t bits;
+};
+
+CurveBox curve_box(const std::vector<Point>& vertex, uint32_t h) {
     int32_t x0 = INT32_MAX, y0 = INT32_MAX, x1 = INT32_MIN, y1 = INT32_MIN;
     for (uint32_t v = 0; v < h; ++v) {
         x0 = std::min(x0, vertex[v].x);
@@ -154,11 +159,19 @@ std::vector<uint32_t> hilbert_order(const std::vector<Point>& vertex, uint32_t h
            ((int64_t{1} << bits) <= int64_t{x1} - x0 || (int64_t{1} << bits) <= int64_t{y1} - y0)) {
         ++bits;
     }
+    return CurveBox{x0, y0, bits};
+}
+
+// The pending vertices h .. h+r-1 in the order of a Hilbert curve over the
+// hull's bounding box, so that each search for a point starts close by.
+std::vector<uint32_t> hilbert_order(const std::vector<Point>& vertex, uint32_t h, uint32_t r) {
+    const CurveBox box = curve_box(vertex, h);
     std::vector<std::pair<uint64_t, uint32_t>> keyed(r);
     for (uint32_t j = 0; j < r; ++j) {
         const Point& p = vertex[h + j];
         keyed[j] = {
-            hilbert_key(static_cast<uint32_t>(p.x - x0), static_cast<uint32_t>(p.y - y0), bits),
+            hilbert_key(static_cast<uint32_t>(p.x - box.x0), static_cast<uint32_t>(p.y - box.y0),
+                        box.bits),
             h + j};
     }
     std::sort(keyed.begin(), keyed.end());
@@ -210,6 +223,46 @@ uint32_t insert_vertex_into(TriangleMesh& mesh, const std::vector<Point>& vertex
     return pieces[0];
 }
 
+// Renumbers the triangles in the order of a Hilbert curve over their
+// centroids, so that a walk through neighbouring triangles reads nearby
+// memory (the hull's triangles come in a shuffled order, and a walk through
+// a long fan of slivers waits on the load of each next triangle). Pocket
+// fills reuse the slots they cut, so the order stays local as the polygon
+// grows.
+void order_triangles_along_curve(TriangleMesh& mesh, const std::vector<Point>& vertex, uint32_t h) {
+    const CurveBox box = curve_box(vertex, h);
+    const uint32_t slots = triangle_slots(mesh);
+    std::vector<uint32_t> renamed(slots, 0);
+    for (const uint32_t t : mesh.spare) renamed[t] = NO_TRIANGLE;
+    std::vector<std::pair<uint64_t, uint32_t>> keyed;
+    keyed.reserve(slots - mesh.spare.size());
+    for (uint32_t t = 0; t < slots; ++t) {
+        if (renamed[t] == NO_TRIANGLE) continue;
+        const uint32_t* c = corners_of(mesh, t);
+        int64_t sx = 0, sy = 0;
+        for (uint32_t k = 0; k < 3; ++k) sx += vertex[c[k]].x, sy += vertex[c[k]].y;
+        // The centroid, in the hull's box.
+        const auto cx = static_cast<uint32_t>(sx / 3 - box.x0);
+        const auto cy = static_cast<uint32_t>(sy / 3 - box.y0);
+        keyed.emplace_back(hilbert_key(cx, cy, box.bits), t);
+    }
+    std::sort(keyed.begin(), keyed.end());
+    for (uint32_t r = 0; r < keyed.size(); ++r) renamed[keyed[r].second] = r;
+    std::vector<uint32_t> ordered;
+    ordered.reserve(mesh.slots.capacity());
+    ordered.resize(keyed.size() * SLOT_WORDS);
+    for (uint32_t r = 0; r < keyed.size(); ++r) {
+        const uint32_t* from = &mesh.slots[SLOT_WORDS * keyed[r].second];
+        uint32_t* to = &ordered[SLOT_WORDS * r];
+        for (uint32_t k = 0; k < 3; ++k) to[k] = from[k];
+        for (uint32_t k = 3; k < SLOT_WORDS; ++k) {
+            to[k] = from[k] == NO_TRIANGLE ? NO_TRIANGLE : renamed[from[k]];
+        }
+    }
+    mesh.slots.swap(ordered);
+    mesh.spare.clear();
+}
+
 void note_boundary(TriangleMesh& mesh, uint32_t total) {
     mesh.inside.assign(total, NO_TRIANGLE);
     for (uint32_t t = 0; t < triangle_slots(mesh); ++t) {
@@ -248,6 +301,7 @@ void build_polygon_mesh(const Point* polygon, uint32_t vertex_count, const Point
         t = locate(mesh, shape.vertex, t, shape.vertex[p], on_edge, start_state);
         t = insert_vertex_into(mesh, shape.vertex, p, t, on_edge, work);
     }
+    order_triangles_along_curve(mesh, shape.vertex, h);
     note_boundary(mesh, total);
 }
 
