@@ -208,6 +208,50 @@ void take_apex(AcceptedSearch& search, const PolygonMesh& shape, const SearchEdg
     search.accepted.push_back(apex - shape.first_pending);
 }
 
+// Whether a point on the line through A and B lies on B's side of A (at B or
+// beyond it), rather than on A's.
+bool on_b_side_of_line(const SearchEdge& edge, const Point& w) {
+    return (int64_t{w.x} - edge.b.x) * (int64_t{edge.a.x} - edge.b.x) +
+               (int64_t{w.y} - edge.b.y) * (int64_t{edge.a.y} - edge.b.y) <=
+           0;
+}
+
+// Walks a fan of triangles whose apexes lie on the line through A and B,
+// from node's triangle (whose apex is such a point). Such an apex never
+// qualifies and moves no limit, and the side of its triangle along the line
+// is closed (beyond it lies the outer side of A -> B), so the walk goes round
+// the fan without testing its portals: a point beyond the portal that leaves
+// the fan lies beyond every portal before it. The triangle past that portal
+// is pushed as it is, and tested as it is entered.
+void walk_line_fan(AcceptedSearch& search, const PolygonMesh& shape, const SearchEdge& edge,
+                   const SearchNode& node) {
+    const TriangleMesh& mesh = shape.mesh;
+    uint32_t t = node.triangle, e = node.entry;
+    uint32_t apex = corner_at(mesh, t, previous_corner(e));
+    const bool on_b_side = on_b_side_of_line(edge, shape.vertex[apex]);
+    // The portal end that the fan turns round.
+    const uint32_t hub = corner_at(mesh, t, on_b_side ? next_corner(e) : e);
+    SearchNode child = node;
+    for (;;) {
+        const uint32_t n = neighbour_at(mesh, t, on_b_side ? next_corner(e) : previous_corner(e));
+        if (n == NO_TRIANGLE || child.depth == search.longest_strip) return;
+        ++child.depth;
+        const uint32_t ne = corner_index(mesh, n, on_b_side ? apex : hub);
+        const uint32_t next_apex = corner_at(mesh, n, previous_corner(ne));
+        const Point& w = shape.vertex[next_apex];
+        if (orient(edge.b, edge.a, w) != 0 || on_b_side_of_line(edge, w) != on_b_side) {
+            child.triangle = n;
+            child.entry = ne;
+            search.stack.push_back(child);
+            return;
+        }
+        ++search.entered;
+        t = n;
+        e = ne;
+        apex = next_apex;
+    }
+}
+
 // Enters node's triangle: its apex may be accepted, and the search goes on
 // over both other sides where the window still reaches beyond them.
 void enter(AcceptedSearch& search, const PolygonMesh& shape, const SearchEdge& edge,
@@ -217,6 +261,11 @@ void enter(AcceptedSearch& search, const PolygonMesh& shape, const SearchEdge& e
     const uint32_t y_id = corner_at(mesh, t, e);
     const uint32_t x_id = corner_at(mesh, t, next_corner(e));
     const uint32_t apex = corner_at(mesh, t, previous_corner(e));
+    // Such fans are long only on grids a few lines thick.
+    if (search.lines.few && orient(edge.b, edge.a, shape.vertex[apex]) == 0) {
+        walk_line_fan(search, shape, edge, node);
+        return;
+    }
     take_apex(search, shape, edge, node, apex);
     for (const bool apex_on_b_side : {true, false}) {
         // Over x -> apex the new portal is (x, apex), over apex -> y it is (apex, y).
