@@ -1,6 +1,7 @@
 #include "construction/delaunay_build.h"
 
 #include <algorithm>
+#include <array>
 #include <utility>
 
 #include "construction/predicates.h"
@@ -228,38 +229,52 @@ uint32_t insert_vertex_into(TriangleMesh& mesh, const std::vector<Point>& vertex
 // memory (the hull's triangles come in a shuffled order, and a walk through
 // a long fan of slivers waits on the load of each next triangle). Pocket
 // fills reuse the slots they cut, so the order stays local as the polygon
-// grows.
+// grows. The curve is coarse (16 bits a side), so that a key and its slot
+// fit one word, and the slots are moved in place: the working memory is 13
+// bytes a triangle.
 void order_triangles_along_curve(TriangleMesh& mesh, const std::vector<Point>& vertex, uint32_t h) {
     const CurveBox box = curve_box(vertex, h);
+    const uint32_t shift = box.bits > 16 ? box.bits - 16 : 0;
     const uint32_t slots = triangle_slots(mesh);
-    std::vector<uint32_t> renamed(slots, 0);
-    for (const uint32_t t : mesh.spare) renamed[t] = NO_TRIANGLE;
-    std::vector<std::pair<uint64_t, uint32_t>> keyed;
-    keyed.reserve(slots - mesh.spare.size());
+    std::vector<uint64_t> keyed(slots, uint64_t{0xFFFFFFFFu} << 32);  // spare slots go last
+    std::vector<uint8_t> spare(slots, 0);
+    for (const uint32_t t : mesh.spare) spare[t] = 1;
     for (uint32_t t = 0; t < slots; ++t) {
-        if (renamed[t] == NO_TRIANGLE) continue;
+        keyed[t] |= t;
+        if (spare[t] != 0) continue;
         const uint32_t* c = corners_of(mesh, t);
         int64_t sx = 0, sy = 0;
         for (uint32_t k = 0; k < 3; ++k) sx += vertex[c[k]].x, sy += vertex[c[k]].y;
         // The centroid, in the hull's box.
-        const auto cx = static_cast<uint32_t>(sx / 3 - box.x0);
-        const auto cy = static_cast<uint32_t>(sy / 3 - box.y0);
-        keyed.emplace_back(hilbert_key(cx, cy, box.bits), t);
+        const auto cx = static_cast<uint32_t>(sx / 3 - box.x0) >> shift;
+        const auto cy = static_cast<uint32_t>(sy / 3 - box.y0) >> shift;
+        keyed[t] = uint64_t{hilbert_key(cx, cy, box.bits - shift)} << 32 | t;
     }
     std::sort(keyed.begin(), keyed.end());
-    for (uint32_t r = 0; r < keyed.size(); ++r) renamed[keyed[r].second] = r;
-    std::vector<uint32_t> ordered;
-    ordered.reserve(mesh.slots.capacity());
-    ordered.resize(keyed.size() * SLOT_WORDS);
-    for (uint32_t r = 0; r < keyed.size(); ++r) {
-        const uint32_t* from = &mesh.slots[SLOT_WORDS * keyed[r].second];
-        uint32_t* to = &ordered[SLOT_WORDS * r];
-        for (uint32_t k = 0; k < 3; ++k) to[k] = from[k];
-        for (uint32_t k = 3; k < SLOT_WORDS; ++k) {
-            to[k] = from[k] == NO_TRIANGLE ? NO_TRIANGLE : renamed[from[k]];
+    std::vector<uint32_t> renamed(slots);
+    for (uint32_t r = 0; r < slots; ++r) renamed[static_cast<uint32_t>(keyed[r])] = r;
+    keyed = std::vector<uint64_t>{};
+    for (uint32_t t = 0; t < slots; ++t) {
+        for (uint32_t k = 0; k < 3; ++k) {
+            const uint32_t n = neighbour_at(mesh, t, k);
+            if (n != NO_TRIANGLE) set_neighbour(mesh, t, k, renamed[n]);
         }
     }
-    mesh.slots.swap(ordered);
+    // Each cycle of the permutation: the slot at t goes to renamed[t].
+    std::vector<uint8_t>& placed = spare;
+    std::fill(placed.begin(), placed.end(), uint8_t{0});
+    for (uint32_t t = 0; t < slots; ++t) {
+        if (placed[t] != 0) continue;
+        std::array<uint32_t, SLOT_WORDS> carried;
+        std::copy_n(&mesh.slots[SLOT_WORDS * t], SLOT_WORDS, carried.begin());
+        for (uint32_t at = renamed[t]; at != t; at = renamed[at]) {
+            std::swap_ranges(carried.begin(), carried.end(), &mesh.slots[SLOT_WORDS * at]);
+            placed[at] = 1;
+        }
+        std::copy_n(carried.begin(), SLOT_WORDS, &mesh.slots[SLOT_WORDS * t]);
+        placed[t] = 1;
+    }
+    mesh.slots.resize(SLOT_WORDS * (slots - mesh.spare.size()));
     mesh.spare.clear();
 }
 
