@@ -6,9 +6,9 @@ namespace gridpoly {
 namespace {
 
 // As measured, with the test at every eighth step of a strip it pays up to
-// about eight lines of pending points; on thicker grids few windows are
-// slivers.
-constexpr int64_t FEW_LINES = 8;
+// about sixteen lines of pending points (100000 x 16 a fifth faster, no shape
+// with fewer lines slower); on thicker grids few windows are slivers.
+constexpr int64_t FEW_LINES = 16;
 
 int64_t floor_div(int64_t n, int64_t d) {  // d > 0
     const int64_t q = n / d;
