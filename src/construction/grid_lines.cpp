@@ -6,8 +6,8 @@ namespace gridpoly {
 namespace {
 
 // As measured, with the test at every eighth step of a strip it pays up to
-// about sixteen lines of pending points (100000 x 16 a fifth faster, no shape
-// with fewer lines slower); on thicker grids few windows are slivers.
+// about sixteen lines of pending points (100000 x 16 a fifth faster, 30000 x
+// 12 and 16 x 100000 as before); on thicker grids few windows are slivers.
 constexpr int64_t FEW_LINES = 16;
 
 int64_t floor_div(int64_t n, int64_t d) {  // d > 0
