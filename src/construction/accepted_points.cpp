@@ -16,10 +16,10 @@ namespace gridpoly {
 namespace {
 
 constexpr uint32_t NO_VERTEX = 0xFFFFFFFFu;
-// On grids a few lines thick, windows are tested against the grid lines at
-// every this many steps of a strip: a sliver that misses every grid point
-// runs on for thousands of triangles, so a few more steps before it is cut
-// cost less than testing at each.
+// On grids a few lines thick, windows are tested against the pending points
+// on the grid lines at every this many steps of a strip: a sliver that misses
+// every pending point runs on for thousands of triangles, so a few more steps
+// before it is cut cost less than testing at each.
 constexpr uint32_t LINE_TEST_EVERY = 8;
 
 // The edge being searched: its ends as vertex numbers and as points.
@@ -139,12 +139,12 @@ bool reaches_at_infinity(const AngleBounds& bounds, const Heading& portal) {
     return cross(portal, from) <= 0 || cross(portal, to) <= 0;
 }
 
-// Whether no grid point qualifies under node's limits and lies beyond (or on)
-// portal x -> y, on a grid only a few lines thick.
-bool misses_every_grid_point(const AcceptedSearch& search, const PolygonMesh& shape,
-                             const SearchNode& node, const SearchEdge& edge, const Point& x,
-                             const Point& y) {
-    const GridLines& lines = search.lines;
+// Whether no pending point qualifies under node's limits and lies beyond (or
+// on) portal x -> y, on a grid only a few lines thick.
+bool misses_every_pending_point(AcceptedSearch& search, const PolygonMesh& shape,
+                                const SearchNode& node, const SearchEdge& edge, const Point& x,
+                                const Point& y) {
+    GridLines& lines = search.lines;
     const std::vector<Point>& vertex = shape.vertex;
     LineHalfPlane planes[6];
     size_t count = 0;
@@ -160,7 +160,7 @@ bool misses_every_grid_point(const AcceptedSearch& search, const PolygonMesh& sh
         if (limit != NO_VERTEX)
             planes[count++] = line_half_plane(lines, edge.b, vertex[limit], -1, true);
     }
-    return no_grid_point_within(lines, planes, count);
+    return no_pending_point_within(lines, planes, count);
 }
 
 // Whether a point that qualifies under the limits of node can lie strictly
@@ -280,7 +280,8 @@ void enter(AcceptedSearch& search, const PolygonMesh& shape, const SearchEdge& e
         const uint32_t py = apex_on_b_side ? apex : y_id;
         if (!window_reaches(shape, child, edge, shape.vertex[px], shape.vertex[py])) continue;
         if (search.lines.few && child.depth % LINE_TEST_EVERY == 0 &&
-            misses_every_grid_point(search, shape, child, edge, shape.vertex[px], shape.vertex[py]))
+            misses_every_pending_point(search, shape, child, edge, shape.vertex[px],
+                                       shape.vertex[py]))
             continue;
         // A strip never enters a triangle twice (the points it can still lead
         // to lie beyond every portal it has crossed), so no strip is longer

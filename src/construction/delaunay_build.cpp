@@ -170,10 +170,9 @@ std::vector<uint32_t> hilbert_order(const std::vector<Point>& vertex, uint32_t h
     std::vector<std::pair<uint64_t, uint32_t>> keyed(r);
     for (uint32_t j = 0; j < r; ++j) {
         const Point& p = vertex[h + j];
-        keyed[j] = {
-            hilbert_key(static_cast<uint32_t>(p.x - box.x0), static_cast<uint32_t>(p.y - box.y0),
-                        box.bits),
-            h + j};
+        keyed[j] = {hilbert_key(static_cast<uint32_t>(p.x - box.x0),
+                                static_cast<uint32_t>(p.y - box.y0), box.bits),
+                    h + j};
     }
     std::sort(keyed.begin(), keyed.end());
     std::vector<uint32_t> order(r);

@@ -1,6 +1,8 @@
 #include "construction/grid_lines.h"
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace gridpoly {
 namespace {
@@ -51,6 +53,30 @@ GridLines grid_lines_of(const PolygonMesh& shape) {
     lines.lo_v = lines.transposed ? lo_x : lo_y;
     lines.hi_v = lines.transposed ? hi_x : hi_y;
     lines.few = lines.hi_v - lines.lo_v < FEW_LINES;
+    if (!lines.few) return lines;
+    const auto line_count = static_cast<size_t>(lines.hi_v - lines.lo_v + 1);
+    std::vector<std::pair<int64_t, int64_t>> keyed;  // (v, u) of each pending point
+    keyed.reserve(shape.vertex.size() - shape.first_pending);
+    for (size_t k = shape.first_pending; k < shape.vertex.size(); ++k) {
+        const Point& p = shape.vertex[k];
+        keyed.emplace_back(lines.transposed ? p.x : p.y, lines.transposed ? p.y : p.x);
+    }
+    std::sort(keyed.begin(), keyed.end());
+    lines.first.assign(line_count + 1, 0);
+    lines.position.clear();
+    lines.position.reserve(keyed.size() + line_count);
+    size_t at = 0;
+    for (size_t line = 0; line < line_count; ++line) {
+        lines.first[line] = static_cast<uint32_t>(lines.position.size());
+        for (; at < keyed.size() && keyed[at].first == lines.lo_v + static_cast<int64_t>(line);
+             ++at) {
+            lines.position.push_back(keyed[at].second);
+        }
+        lines.position.push_back(INT64_MAX);  // the line's end
+    }
+    lines.first[line_count] = static_cast<uint32_t>(lines.position.size());
+    lines.alive_from.resize(lines.position.size());
+    for (uint32_t k = 0; k < lines.alive_from.size(); ++k) lines.alive_from[k] = k;
     return lines;
 }
 
@@ -60,6 +86,48 @@ LineHalfPlane line_half_plane(const GridLines& lines, const Point& from, const P
     const int64_t tu = lines.transposed ? to.y : to.x, tv = lines.transposed ? to.x : to.y;
     // Swapping the axes turns every cross product round.
     return LineHalfPlane{fu, fv, tu - fu, tv - fv, lines.transposed ? -side : side, strict};
+}
+
+namespace {
+
+// The first place at or after k that still holds a pending point (or the
+// line's end), shortening the way there for later calls.
+uint32_t first_alive(GridLines& lines, uint32_t k) {
+    while (lines.alive_from[k] != k) {
+        lines.alive_from[k] = lines.alive_from[lines.alive_from[k]];
+        k = lines.alive_from[k];
+    }
+    return k;
+}
+
+// Whether line v still holds a pending point from position lo to hi.
+bool holds_pending_between(GridLines& lines, int64_t v, int64_t lo, int64_t hi) {
+    const auto line = static_cast<size_t>(v - lines.lo_v);
+    const auto from = lines.position.begin() + lines.first[line];
+    const auto to = lines.position.begin() + (lines.first[line + 1] - 1);
+    const auto k = static_cast<uint32_t>(std::lower_bound(from, to, lo) - lines.position.begin());
+    return lines.position[first_alive(lines, k)] <= hi;
+}
+
+}  // namespace
+
+void remove_pending_point(GridLines& lines, const Point& p) {
+    if (!lines.few) return;
+    const int64_t v = lines.transposed ? p.x : p.y, u = lines.transposed ? p.y : p.x;
+    const auto line = static_cast<size_t>(v - lines.lo_v);
+    const auto from = lines.position.begin() + lines.first[line];
+    const auto to = lines.position.begin() + (lines.first[line + 1] - 1);
+    const auto k = static_cast<uint32_t>(std::lower_bound(from, to, u) - lines.position.begin());
+    lines.alive_from[k] = k + 1;
+}
+
+bool no_pending_point_within(GridLines& lines, const LineHalfPlane* planes, size_t count) {
+    for (int64_t v = lines.lo_v; v <= lines.hi_v; ++v) {
+        int64_t lo = lines.lo_u, hi = lines.hi_u;
+        for (size_t k = 0; k < count && lo <= hi; ++k) clip_to(planes[k], v, lo, hi);
+        if (lo <= hi && holds_pending_between(lines, v, lo, hi)) return false;
+    }
+    return true;
 }
 
 bool no_grid_point_within(const GridLines& lines, const LineHalfPlane* planes, size_t count) {

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "construction/delaunay_build.h"
 
@@ -11,8 +12,8 @@ namespace gridpoly {
 // few lines (rows, or columns when transposed). There a search's windows are
 // long slivers that run between two lines, or cross them between grid
 // points, and stay open for thousands of triangles; each line cuts a window
-// into one interval, and a window none of whose intervals holds a grid point
-// can be given up.
+// into one interval, and a window none of whose intervals holds a pending
+// point can be given up.
 //
 // Coordinates are the lines' own: u along a line, v across (the line's
 // number). Every pending point has an integer u from lo_u to hi_u and v from
@@ -21,6 +22,13 @@ struct GridLines {
     bool few = false;         // only a few lines: the test pays
     bool transposed = false;  // lines are columns: u is y, v is x
     int64_t lo_u = 0, hi_u = 0, lo_v = 0, hi_v = 0;
+    // When few: the pending points' positions u, line by line in order
+    // (line v from first[v - lo_v], up to a place of its own that stands for
+    // its end), and per place the first place at or after it that still
+    // holds a pending point (followed, and shortened, as points leave).
+    std::vector<uint32_t> first;
+    std::vector<int64_t> position;
+    std::vector<uint32_t> alive_from;
 };
 
 // The open (strict) or closed half-plane of points w with
@@ -41,5 +49,11 @@ LineHalfPlane line_half_plane(const GridLines& lines, const Point& from, const P
 
 // Whether no grid point of lines lies in every one of the count half-planes.
 bool no_grid_point_within(const GridLines& lines, const LineHalfPlane* planes, size_t count);
+
+// The same for the pending points that lines still holds.
+bool no_pending_point_within(GridLines& lines, const LineHalfPlane* planes, size_t count);
+
+// Takes pending point p, which lines holds, out of lines.
+void remove_pending_point(GridLines& lines, const Point& p);
 
 }  // namespace gridpoly

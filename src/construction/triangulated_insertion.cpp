@@ -221,6 +221,7 @@ InsertionResult insert_with_triangulation(uint32_t* edge_pool, uint32_t& edge_co
         }
         const uint32_t p = run.shape.first_pending + chosen;
         insert_into_edge(run.shape, a, p, run.pockets);
+        remove_pending_point(run.search.lines, run.shape.vertex[p]);
         rank_remove(run.live, chosen);
         --run.pending_count;
         if (progress != nullptr && run.pending_count % 1024 == 0) {

@@ -3,12 +3,24 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "construction/predicates.h"
 #include "construction/random_source.h"
 
 namespace gridpoly {
 namespace {
+
+// Whether point w lies in all the half-planes.
+bool within_all(const Point& w, const Point* from, const Point* to, const int64_t* side,
+                const bool* strict, size_t count) {
+    for (size_t k = 0; k < count; ++k) {
+        const int64_t s = side[k] * orient(from[k], to[k], w);
+        if (strict[k] ? s <= 0 : s < 0) return false;
+    }
+    return true;
+}
 
 // Whether some grid point of the box lies in all the half-planes, point by
 // point.
@@ -19,12 +31,7 @@ bool brute_force_holds(const GridLines& lines, const Point* from, const Point* t
             const Point w = lines.transposed
                                 ? Point{static_cast<int32_t>(v), static_cast<int32_t>(u)}
                                 : Point{static_cast<int32_t>(u), static_cast<int32_t>(v)};
-            bool inside = true;
-            for (size_t k = 0; k < count && inside; ++k) {
-                const int64_t s = side[k] * orient(from[k], to[k], w);
-                inside = strict[k] ? s > 0 : s >= 0;
-            }
-            if (inside) return true;
+            if (within_all(w, from, to, side, strict, count)) return true;
         }
     }
     return false;
@@ -62,6 +69,63 @@ TEST(GridLines, NoGridPointWithinAgreesWithEveryPoint) {
         ASSERT_EQ(no_grid_point_within(lines, planes, count),
                   !brute_force_holds(lines, from, to, side, strict, count))
             << "round " << round;
+    }
+}
+
+// The pending points' own test: random points on a few rows or columns
+// (one hull vertex before them), some of them taken out, and random
+// half-planes, against the points still in.
+TEST(GridLines, NoPendingPointWithinAgreesWithThePointsLeft) {
+    uint32_t state = 11;
+    auto pick = [&state](int32_t lo, int32_t hi) {
+        return lo + static_cast<int32_t>(rng_step(state) % static_cast<uint32_t>(hi - lo + 1));
+    };
+    for (int round = 0; round < 3000; ++round) {
+        const bool columns = round % 2 == 1;
+        const int32_t along = pick(1, 30), across = pick(1, 4);
+        PolygonMesh shape;
+        shape.vertex.push_back(Point{-100, -100});
+        shape.first_pending = 1;
+        std::vector<uint8_t> taken(static_cast<size_t>(along * across), 0);
+        const int points = pick(1, along * across);
+        for (int k = 0; k < points; ++k) {
+            const int32_t cell = pick(0, along * across - 1);
+            if (taken[static_cast<size_t>(cell)] != 0) continue;
+            taken[static_cast<size_t>(cell)] = 1;
+            const int32_t u = cell % along, v = cell / along;
+            shape.vertex.push_back(columns ? Point{v, u} : Point{u, v});
+        }
+        GridLines lines = grid_lines_of(shape);
+        ASSERT_TRUE(lines.few);
+        std::vector<Point> left;
+        for (size_t k = 1; k < shape.vertex.size(); ++k) {
+            if (pick(0, 2) == 0) {
+                remove_pending_point(lines, shape.vertex[k]);
+            } else {
+                left.push_back(shape.vertex[k]);
+            }
+        }
+        for (int query = 0; query < 8; ++query) {
+            const auto count = static_cast<size_t>(pick(1, 6));
+            Point from[6], to[6];
+            int64_t side[6];
+            bool strict[6];
+            LineHalfPlane planes[6];
+            for (size_t k = 0; k < count; ++k) {
+                from[k] = Point{pick(-4, 34), pick(-4, 6)};
+                to[k] = Point{pick(-4, 34), pick(-4, 6)};
+                if (columns) std::swap(from[k].x, from[k].y), std::swap(to[k].x, to[k].y);
+                if (from[k].x == to[k].x && from[k].y == to[k].y) to[k].x += 1;
+                side[k] = pick(0, 1) == 0 ? 1 : -1;
+                strict[k] = pick(0, 3) != 0;
+                planes[k] = line_half_plane(lines, from[k], to[k], side[k], strict[k]);
+            }
+            bool holds = false;
+            for (const Point& w : left)
+                holds = holds || within_all(w, from, to, side, strict, count);
+            ASSERT_EQ(no_pending_point_within(lines, planes, count), !holds)
+                << "round " << round << " query " << query;
+        }
     }
 }
 
