@@ -19,8 +19,9 @@ constexpr uint32_t NO_VERTEX = 0xFFFFFFFFu;
 // On grids a few lines thick, windows are tested against the pending points
 // on the grid lines at every this many steps of a strip: a sliver that misses
 // every pending point runs on for thousands of triangles, so a few more steps
-// before it is cut cost less than testing at each.
-constexpr uint32_t LINE_TEST_EVERY = 8;
+// before it is cut cost less than testing at each (as measured, 16 against 8,
+// 4 or 2).
+constexpr uint32_t LINE_TEST_EVERY = 16;
 
 // The edge being searched: its ends as vertex numbers and as points.
 struct SearchEdge {

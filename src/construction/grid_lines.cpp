@@ -7,10 +7,11 @@
 namespace gridpoly {
 namespace {
 
-// As measured, with the test at every eighth step of a strip it pays up to
-// about sixteen lines of pending points (100000 x 16 a fifth faster, 30000 x
-// 12 and 16 x 100000 as before); on thicker grids few windows are slivers.
-constexpr int64_t FEW_LINES = 16;
+// As measured, with the test at every sixteenth step of a strip it pays up
+// to about thirty lines of pending points (30000 x 30 a sixth fewer
+// instructions, 30000 x 60 a sixteenth more); on thicker grids few windows
+// are slivers.
+constexpr int64_t FEW_LINES = 32;
 
 int64_t floor_div(int64_t n, int64_t d) {  // d > 0
     const int64_t q = n / d;
