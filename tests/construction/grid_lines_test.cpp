@@ -37,14 +37,43 @@ bool brute_force_holds(const GridLines& lines, const Point* from, const Point* t
     return false;
 }
 
+// Up to six random half-planes, strict and closed, each through two grid
+// points from x0..x1 by y0..y1 (the other way round when swapped).
+struct RandomPlanes {
+    size_t count = 0;
+    Point from[6], to[6];
+    int64_t side[6];
+    bool strict[6];
+    LineHalfPlane planes[6];
+};
+
+uint32_t pick_state = 0;
+
+int32_t pick(int32_t lo, int32_t hi) {
+    return lo + static_cast<int32_t>(rng_step(pick_state) % static_cast<uint32_t>(hi - lo + 1));
+}
+
+RandomPlanes random_planes(const GridLines& lines, int32_t x0, int32_t x1, int32_t y0, int32_t y1,
+                           bool swapped) {
+    RandomPlanes h;
+    h.count = static_cast<size_t>(pick(1, 6));
+    for (size_t k = 0; k < h.count; ++k) {
+        h.from[k] = Point{pick(x0, x1), pick(y0, y1)};
+        h.to[k] = Point{pick(x0, x1), pick(y0, y1)};
+        if (swapped) std::swap(h.from[k].x, h.from[k].y), std::swap(h.to[k].x, h.to[k].y);
+        if (h.from[k].x == h.to[k].x && h.from[k].y == h.to[k].y) h.to[k].x += 1;
+        h.side[k] = pick(0, 1) == 0 ? 1 : -1;
+        h.strict[k] = pick(0, 3) != 0;
+        h.planes[k] = line_half_plane(lines, h.from[k], h.to[k], h.side[k], h.strict[k]);
+    }
+    return h;
+}
+
 // Random half-planes through grid points of a small box and beyond it,
 // strict and closed, on rows and on columns, against the point by point
 // answer: slivers between lines, lines touched at a corner, parallel sides.
 TEST(GridLines, NoGridPointWithinAgreesWithEveryPoint) {
-    uint32_t state = 7;
-    auto pick = [&state](int32_t lo, int32_t hi) {
-        return lo + static_cast<int32_t>(rng_step(state) % static_cast<uint32_t>(hi - lo + 1));
-    };
+    pick_state = 7;
     for (int round = 0; round < 20000; ++round) {
         GridLines lines;
         lines.few = true;
@@ -53,21 +82,9 @@ TEST(GridLines, NoGridPointWithinAgreesWithEveryPoint) {
         lines.hi_u = lines.lo_u + pick(0, 12);
         lines.lo_v = pick(-2, 1);
         lines.hi_v = lines.lo_v + pick(0, 2);
-        const auto count = static_cast<size_t>(pick(1, 6));
-        Point from[6], to[6];
-        int64_t side[6];
-        bool strict[6];
-        LineHalfPlane planes[6];
-        for (size_t k = 0; k < count; ++k) {
-            from[k] = Point{pick(-6, 14), pick(-6, 6)};
-            to[k] = Point{pick(-6, 14), pick(-6, 6)};
-            if (from[k].x == to[k].x && from[k].y == to[k].y) to[k].x += 1;
-            side[k] = pick(0, 1) == 0 ? 1 : -1;
-            strict[k] = pick(0, 3) != 0;
-            planes[k] = line_half_plane(lines, from[k], to[k], side[k], strict[k]);
-        }
-        ASSERT_EQ(no_grid_point_within(lines, planes, count),
-                  !brute_force_holds(lines, from, to, side, strict, count))
+        const RandomPlanes h = random_planes(lines, -6, 14, -6, 6, false);
+        ASSERT_EQ(no_grid_point_within(lines, h.planes, h.count),
+                  !brute_force_holds(lines, h.from, h.to, h.side, h.strict, h.count))
             << "round " << round;
     }
 }
@@ -76,10 +93,7 @@ TEST(GridLines, NoGridPointWithinAgreesWithEveryPoint) {
 // (one hull vertex before them), some of them taken out, and random
 // half-planes, against the points still in.
 TEST(GridLines, NoPendingPointWithinAgreesWithThePointsLeft) {
-    uint32_t state = 11;
-    auto pick = [&state](int32_t lo, int32_t hi) {
-        return lo + static_cast<int32_t>(rng_step(state) % static_cast<uint32_t>(hi - lo + 1));
-    };
+    pick_state = 11;
     for (int round = 0; round < 3000; ++round) {
         const bool columns = round % 2 == 1;
         const int32_t along = pick(1, 30), across = pick(1, 4);
@@ -106,24 +120,11 @@ TEST(GridLines, NoPendingPointWithinAgreesWithThePointsLeft) {
             }
         }
         for (int query = 0; query < 8; ++query) {
-            const auto count = static_cast<size_t>(pick(1, 6));
-            Point from[6], to[6];
-            int64_t side[6];
-            bool strict[6];
-            LineHalfPlane planes[6];
-            for (size_t k = 0; k < count; ++k) {
-                from[k] = Point{pick(-4, 34), pick(-4, 6)};
-                to[k] = Point{pick(-4, 34), pick(-4, 6)};
-                if (columns) std::swap(from[k].x, from[k].y), std::swap(to[k].x, to[k].y);
-                if (from[k].x == to[k].x && from[k].y == to[k].y) to[k].x += 1;
-                side[k] = pick(0, 1) == 0 ? 1 : -1;
-                strict[k] = pick(0, 3) != 0;
-                planes[k] = line_half_plane(lines, from[k], to[k], side[k], strict[k]);
-            }
+            const RandomPlanes h = random_planes(lines, -4, 34, -4, 6, columns);
             bool holds = false;
             for (const Point& w : left)
-                holds = holds || within_all(w, from, to, side, strict, count);
-            ASSERT_EQ(no_pending_point_within(lines, planes, count), !holds)
+                holds = holds || within_all(w, h.from, h.to, h.side, h.strict, h.count);
+            ASSERT_EQ(no_pending_point_within(lines, h.planes, h.count), !holds)
                 << "round " << round << " query " << query;
         }
     }
