@@ -131,13 +131,4 @@ bool no_pending_point_within(GridLines& lines, const LineHalfPlane* planes, size
     return true;
 }
 
-bool no_grid_point_within(const GridLines& lines, const LineHalfPlane* planes, size_t count) {
-    for (int64_t v = lines.lo_v; v <= lines.hi_v; ++v) {
-        int64_t lo = lines.lo_u, hi = lines.hi_u;
-        for (size_t k = 0; k < count && lo <= hi; ++k) clip_to(planes[k], v, lo, hi);
-        if (lo <= hi) return false;
-    }
-    return true;
-}
-
 }  // namespace gridpoly

@@ -47,10 +47,8 @@ GridLines grid_lines_of(const PolygonMesh& shape);
 LineHalfPlane line_half_plane(const GridLines& lines, const Point& from, const Point& to,
                               int64_t side, bool strict);
 
-// Whether no grid point of lines lies in every one of the count half-planes.
-bool no_grid_point_within(const GridLines& lines, const LineHalfPlane* planes, size_t count);
-
-// The same for the pending points that lines still holds.
+// Whether none of the pending points that lines still holds lies in every one
+// of the count half-planes.
 bool no_pending_point_within(GridLines& lines, const LineHalfPlane* planes, size_t count);
 
 // Takes pending point p, which lines holds, out of lines.

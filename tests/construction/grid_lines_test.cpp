@@ -22,21 +22,6 @@ bool within_all(const Point& w, const Point* from, const Point* to, const int64_
     return true;
 }
 
-// Whether some grid point of the box lies in all the half-planes, point by
-// point.
-bool brute_force_holds(const GridLines& lines, const Point* from, const Point* to,
-                       const int64_t* side, const bool* strict, size_t count) {
-    for (int64_t v = lines.lo_v; v <= lines.hi_v; ++v) {
-        for (int64_t u = lines.lo_u; u <= lines.hi_u; ++u) {
-            const Point w = lines.transposed
-                                ? Point{static_cast<int32_t>(v), static_cast<int32_t>(u)}
-                                : Point{static_cast<int32_t>(u), static_cast<int32_t>(v)};
-            if (within_all(w, from, to, side, strict, count)) return true;
-        }
-    }
-    return false;
-}
-
 // Up to six random half-planes, strict and closed, each through two grid
 // points from x0..x1 by y0..y1 (the other way round when swapped).
 struct RandomPlanes {
@@ -69,23 +54,32 @@ RandomPlanes random_planes(const GridLines& lines, int32_t x0, int32_t x1, int32
     return h;
 }
 
-// Random half-planes through grid points of a small box and beyond it,
-// strict and closed, on rows and on columns, against the point by point
-// answer: slivers between lines, lines touched at a corner, parallel sides.
-TEST(GridLines, NoGridPointWithinAgreesWithEveryPoint) {
+// Random half-planes through grid points of a small box filled with pending
+// points and beyond it, strict and closed, on rows and on columns, against
+// the point by point answer: slivers between lines, lines touched at a
+// corner, parallel sides.
+TEST(GridLines, NoPendingPointWithinAgreesWithEveryPoint) {
     pick_state = 7;
     for (int round = 0; round < 20000; ++round) {
-        GridLines lines;
-        lines.few = true;
-        lines.transposed = round % 2 == 1;
-        lines.lo_u = pick(-3, 0);
-        lines.hi_u = lines.lo_u + pick(0, 12);
-        lines.lo_v = pick(-2, 1);
-        lines.hi_v = lines.lo_v + pick(0, 2);
-        const RandomPlanes h = random_planes(lines, -6, 14, -6, 6, false);
-        ASSERT_EQ(no_grid_point_within(lines, h.planes, h.count),
-                  !brute_force_holds(lines, h.from, h.to, h.side, h.strict, h.count))
-            << "round " << round;
+        const bool columns = round % 2 == 1;
+        const int32_t lo_u = pick(-3, 0), hi_u = lo_u + pick(3, 12);
+        const int32_t lo_v = pick(-2, 1), hi_v = lo_v + pick(0, 2);
+        PolygonMesh shape;
+        shape.vertex.push_back(Point{-100, -100});
+        shape.first_pending = 1;
+        for (int32_t v = lo_v; v <= hi_v; ++v) {
+            for (int32_t u = lo_u; u <= hi_u; ++u) {
+                shape.vertex.push_back(columns ? Point{v, u} : Point{u, v});
+            }
+        }
+        GridLines lines = grid_lines_of(shape);
+        ASSERT_TRUE(lines.few);
+        ASSERT_EQ(lines.transposed, columns);
+        const RandomPlanes h = random_planes(lines, -6, 14, -6, 6, columns);
+        bool holds = false;
+        for (size_t k = 1; k < shape.vertex.size(); ++k)
+            holds = holds || within_all(shape.vertex[k], h.from, h.to, h.side, h.strict, h.count);
+        ASSERT_EQ(no_pending_point_within(lines, h.planes, h.count), !holds) << "round " << round;
     }
 }
 
