@@ -77,6 +77,7 @@ GridLines grid_lines_of(const PolygonMesh& shape) {
     }
     lines.first[line_count] = static_cast<uint32_t>(lines.position.size());
     lines.alive_from.resize(lines.position.size());
+    lines.last_held = lines.lo_v;
     for (uint32_t k = 0; k < lines.alive_from.size(); ++k) lines.alive_from[k] = k;
     return lines;
 }
@@ -123,10 +124,17 @@ void remove_pending_point(GridLines& lines, const Point& p) {
 }
 
 bool no_pending_point_within(GridLines& lines, const LineHalfPlane* planes, size_t count) {
-    for (int64_t v = lines.lo_v; v <= lines.hi_v; ++v) {
+    // The line that held one last time is looked at first: the windows of one
+    // strip change little from test to test.
+    const int64_t first = lines.last_held;
+    for (int64_t step = 0, v = first; step <= lines.hi_v - lines.lo_v; ++step) {
         int64_t lo = lines.lo_u, hi = lines.hi_u;
         for (size_t k = 0; k < count && lo <= hi; ++k) clip_to(planes[k], v, lo, hi);
-        if (lo <= hi && holds_pending_between(lines, v, lo, hi)) return false;
+        if (lo <= hi && holds_pending_between(lines, v, lo, hi)) {
+            lines.last_held = v;
+            return false;
+        }
+        v = v == lines.hi_v ? lines.lo_v : v + 1;
     }
     return true;
 }

@@ -29,6 +29,7 @@ struct GridLines {
     std::vector<uint32_t> first;
     std::vector<int64_t> position;
     std::vector<uint32_t> alive_from;
+    int64_t last_held = 0;  // the line that last held a pending point in a window
 };
 
 // The open (strict) or closed half-plane of points w with
