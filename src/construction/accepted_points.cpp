@@ -34,50 +34,65 @@ SearchEdge search_edge(const PolygonMesh& shape, uint32_t a) {
     return SearchEdge{a, b, shape.vertex[a], shape.vertex[b]};
 }
 
-// Adds portal end x on A's side to the limits at A; false when no point on the
-// inner side of A -> B can then qualify.
-bool limit_at_a(const PolygonMesh& shape, const SearchEdge& edge, uint32_t x_id, SearchNode& node) {
-    if (x_id == edge.a_id) return true;
+// What a portal end does to the limits on its side.
+enum class LimitEffect : uint8_t {
+    CLOSED,     // no point on the inner side of A -> B can qualify
+    TIGHTENED,  // it is the new tightest limit of its kind
+    PASSED,     // it limits nothing (it is A or B, or on the line behind it)
+    OUTDONE,    // a limit of its kind already reaches beyond it
+};
+
+// Adds portal end x on A's side to the limits at A.
+LimitEffect limit_at_a(const PolygonMesh& shape, const SearchEdge& edge, uint32_t x_id,
+                       SearchNode& node) {
+    if (x_id == edge.a_id) return LimitEffect::PASSED;
     const Point& a = edge.a;
     const Point& x = shape.vertex[x_id];
     const int32_t side = orient(edge.b, a, x);
     if (side > 0) {
-        if (node.upper_a == NO_VERTEX || orient(a, shape.vertex[node.upper_a], x) > 0) {
-            node.upper_a = x_id;
+        if (node.upper_a != NO_VERTEX && orient(a, shape.vertex[node.upper_a], x) <= 0) {
+            return LimitEffect::OUTDONE;
         }
-    } else if (side < 0) {
-        if (node.lower_a == NO_VERTEX || orient(a, shape.vertex[node.lower_a], x) < 0) {
-            node.lower_a = x_id;
-        }
-    } else {
-        // On the line: ahead of A towards B nothing passes, behind A all does.
-        const int64_t along = (int64_t{x.x} - a.x) * (int64_t{edge.b.x} - a.x) +
-                              (int64_t{x.y} - a.y) * (int64_t{edge.b.y} - a.y);
-        if (along > 0) return false;
+        node.upper_a = x_id;
+        return LimitEffect::TIGHTENED;
     }
-    return true;
+    if (side < 0) {
+        if (node.lower_a != NO_VERTEX && orient(a, shape.vertex[node.lower_a], x) >= 0) {
+            return LimitEffect::OUTDONE;
+        }
+        node.lower_a = x_id;
+        return LimitEffect::TIGHTENED;
+    }
+    // On the line: ahead of A towards B nothing passes, behind A all does.
+    const int64_t along = (int64_t{x.x} - a.x) * (int64_t{edge.b.x} - a.x) +
+                          (int64_t{x.y} - a.y) * (int64_t{edge.b.y} - a.y);
+    return along > 0 ? LimitEffect::CLOSED : LimitEffect::PASSED;
 }
 
 // The same for portal end y on B's side (the mirror image).
-bool limit_at_b(const PolygonMesh& shape, const SearchEdge& edge, uint32_t y_id, SearchNode& node) {
-    if (y_id == edge.b_id) return true;
+LimitEffect limit_at_b(const PolygonMesh& shape, const SearchEdge& edge, uint32_t y_id,
+                       SearchNode& node) {
+    if (y_id == edge.b_id) return LimitEffect::PASSED;
     const Point& b = edge.b;
     const Point& y = shape.vertex[y_id];
     const int32_t side = orient(b, edge.a, y);
     if (side > 0) {
-        if (node.upper_b == NO_VERTEX || orient(b, shape.vertex[node.upper_b], y) < 0) {
-            node.upper_b = y_id;
+        if (node.upper_b != NO_VERTEX && orient(b, shape.vertex[node.upper_b], y) >= 0) {
+            return LimitEffect::OUTDONE;
         }
-    } else if (side < 0) {
-        if (node.lower_b == NO_VERTEX || orient(b, shape.vertex[node.lower_b], y) > 0) {
-            node.lower_b = y_id;
-        }
-    } else {
-        const int64_t along = (int64_t{y.x} - b.x) * (int64_t{edge.a.x} - b.x) +
-                              (int64_t{y.y} - b.y) * (int64_t{edge.a.y} - b.y);
-        if (along > 0) return false;
+        node.upper_b = y_id;
+        return LimitEffect::TIGHTENED;
     }
-    return true;
+    if (side < 0) {
+        if (node.lower_b != NO_VERTEX && orient(b, shape.vertex[node.lower_b], y) <= 0) {
+            return LimitEffect::OUTDONE;
+        }
+        node.lower_b = y_id;
+        return LimitEffect::TIGHTENED;
+    }
+    const int64_t along = (int64_t{y.x} - b.x) * (int64_t{edge.a.x} - b.x) +
+                          (int64_t{y.y} - b.y) * (int64_t{edge.a.y} - b.y);
+    return along > 0 ? LimitEffect::CLOSED : LimitEffect::PASSED;
 }
 
 // Whether point w qualifies under the limits of node.
@@ -267,16 +282,28 @@ void enter(AcceptedSearch& search, const PolygonMesh& shape, const SearchEdge& e
         walk_line_fan(search, shape, edge, node);
         return;
     }
-    take_apex(search, shape, edge, node, apex);
+    // Over x -> apex the apex is a portal end on B's side, over apex -> y on
+    // A's side.
+    SearchNode over[2] = {node, node};
+    const LimitEffect at_b = limit_at_b(shape, edge, apex, over[0]);
+    const LimitEffect at_a = limit_at_a(shape, edge, apex, over[1]);
+    // An apex that a limit at B already reaches beyond lies beyond B-P for
+    // every P that qualifies; over apex -> y it would lie beyond A-P as
+    // well, and P would then lie inside the triangle A, B, apex, on the near
+    // side of that portal. So that side is closed, and the mirror image holds
+    // at A. Such an apex cannot qualify either.
+    if (at_a != LimitEffect::OUTDONE && at_b != LimitEffect::OUTDONE) {
+        take_apex(search, shape, edge, node, apex);
+    }
     for (const bool apex_on_b_side : {true, false}) {
         // Over x -> apex the new portal is (x, apex), over apex -> y it is (apex, y).
         const uint32_t side = apex_on_b_side ? next_corner(e) : previous_corner(e);
         const uint32_t n = neighbour_at(mesh, t, side);
         if (n == NO_TRIANGLE) continue;
-        SearchNode child = node;
-        const bool open = apex_on_b_side ? limit_at_b(shape, edge, apex, child)
-                                         : limit_at_a(shape, edge, apex, child);
-        if (!open) continue;
+        const LimitEffect own = apex_on_b_side ? at_b : at_a;
+        const LimitEffect other = apex_on_b_side ? at_a : at_b;
+        if (own == LimitEffect::CLOSED || other == LimitEffect::OUTDONE) continue;
+        SearchNode& child = over[apex_on_b_side ? 0 : 1];
         const uint32_t px = apex_on_b_side ? x_id : apex;
         const uint32_t py = apex_on_b_side ? apex : y_id;
         if (!window_reaches(shape, child, edge, shape.vertex[px], shape.vertex[py])) continue;
