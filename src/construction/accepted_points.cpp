@@ -277,6 +277,12 @@ void enter(AcceptedSearch& search, const PolygonMesh& shape, const SearchEdge& e
     const uint32_t y_id = corner_at(mesh, t, e);
     const uint32_t x_id = corner_at(mesh, t, next_corner(e));
     const uint32_t apex = corner_at(mesh, t, previous_corner(e));
+    // The walk is bound by the loads of the next triangles: start both
+    // before the tests decide which of them are entered.
+    for (uint32_t k = 0; k < 3; ++k) {
+        const uint32_t n = neighbour_at(mesh, t, k);
+        if (k != e && n != NO_TRIANGLE) __builtin_prefetch(corners_of(mesh, n));
+    }
     // Such fans are long only on grids a few lines thick.
     if (search.lines.few && orient(edge.b, edge.a, shape.vertex[apex]) == 0) {
         walk_line_fan(search, shape, edge, node);
