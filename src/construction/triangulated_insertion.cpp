@@ -47,6 +47,10 @@ constexpr size_t TRACE_SHARE = 4;
 // A drawn point's test costs about as much as this many triangles more than
 // its strip: the draw and the lookup of its vertex.
 constexpr size_t TRY_COST = 16;
+// A drawn point's test walks its strip about this many times as fast as the
+// search enters triangles (it makes one or two orientation tests a triangle,
+// the search about ten), so the search is kept abreast of the tests' cost.
+constexpr size_t TRACE_SPEEDUP = 4;
 
 // Everything the phase keeps between its steps.
 struct Insertion {
@@ -100,7 +104,7 @@ StripOutcome test_drawn_point(Insertion& run, uint32_t a, uint32_t p, Effort& ef
     for (;;) {
         const StripOutcome outcome =
             trace_strip_within(run.shape, a, p, run.pockets.strip, effort.trace);
-        effort.traced += run.pockets.strip.size() + TRY_COST;
+        effort.traced += (run.pockets.strip.size() + TRY_COST) / TRACE_SPEEDUP;
         if (outcome != StripOutcome::UNDECIDED) return outcome;
         effort.search *= 2;
         if (continue_accepted_search(run.search, run.shape, a, effort.search)) return outcome;
