@@ -86,11 +86,11 @@ uint32_t draw_from_accepted(Insertion& run, uint32_t count) {
 
 // Effort spent on an edge whose search ran over its budget: triangles the
 // search may enter, the strip length at which a drawn point's test gives up,
-// and the strip triangles that the tests have walked. The search is kept
-// abreast of the tests, and both budgets double when a test gives up, so that
-// neither a long search (an edge that sees far and accepts many) nor long or
-// many failing tests (a thin grid, an edge that accepts few) costs much more
-// than the other way would have.
+// and what the tests have cost, as triangles of the search. The search is
+// kept abreast of the tests, and both budgets double when a test gives up, so
+// that neither a long search (an edge that sees far and accepts many) nor long
+// or many failing tests (a thin grid, an edge that accepts few) costs much
+// more than the other way would have.
 struct Effort {
     size_t search;
     size_t trace;
