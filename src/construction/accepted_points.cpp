@@ -39,7 +39,7 @@ enum class LimitEffect : uint8_t {
     CLOSED,     // no point on the inner side of A -> B can qualify
     TIGHTENED,  // it is the new tightest limit of its kind
     PASSED,     // it limits nothing (it is A or B, or on the line behind it)
-    OUTDONE,    // a limit of its kind already reaches beyond it
+    OUTDONE,    // a limit of its kind is already at least as tight
 };
 
 // Adds portal end x on A's side to the limits at A.
@@ -293,11 +293,11 @@ void enter(AcceptedSearch& search, const PolygonMesh& shape, const SearchEdge& e
     SearchNode over[2] = {node, node};
     const LimitEffect at_b = limit_at_b(shape, edge, apex, over[0]);
     const LimitEffect at_a = limit_at_a(shape, edge, apex, over[1]);
-    // An apex that a limit at B already reaches beyond lies beyond B-P for
-    // every P that qualifies; over apex -> y it would lie beyond A-P as
-    // well, and P would then lie inside the triangle A, B, apex, on the near
-    // side of that portal. So that side is closed, and the mirror image holds
-    // at A. Such an apex cannot qualify either.
+    // An apex outdone at B lies beyond B-P for every P that qualifies; over
+    // apex -> y it would lie beyond A-P as well, and P would then lie inside
+    // the triangle A, B, apex, on the near side of that portal. So that side
+    // is closed, and the mirror image holds at A. Such an apex cannot qualify
+    // either.
     if (at_a != LimitEffect::OUTDONE && at_b != LimitEffect::OUTDONE) {
         take_apex(search, shape, edge, node, apex);
     }
