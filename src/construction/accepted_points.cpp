@@ -269,62 +269,78 @@ void walk_line_fan(AcceptedSearch& search, const PolygonMesh& shape, const Searc
 }
 
 // Enters node's triangle: its apex may be accepted, and the search goes on
-// over both other sides where the window still reaches beyond them.
+// over both other sides where the window still reaches beyond them. Where it
+// goes on over one side only, it enters that triangle at once (the stack's
+// next one anyway), while it has entered fewer than budget triangles.
 void enter(AcceptedSearch& search, const PolygonMesh& shape, const SearchEdge& edge,
-           const SearchNode& node) {
+           SearchNode node, size_t budget) {
     const TriangleMesh& mesh = shape.mesh;
-    const uint32_t t = node.triangle, e = node.entry;
-    const uint32_t y_id = corner_at(mesh, t, e);
-    const uint32_t x_id = corner_at(mesh, t, next_corner(e));
-    const uint32_t apex = corner_at(mesh, t, previous_corner(e));
-    // The walk is bound by the loads of the next triangles: start both
-    // before the tests decide which of them are entered.
-    for (uint32_t k = 0; k < 3; ++k) {
-        const uint32_t n = neighbour_at(mesh, t, k);
-        if (k != e && n != NO_TRIANGLE) __builtin_prefetch(corners_of(mesh, n));
-    }
-    // Such fans are long only on grids a few lines thick.
-    if (search.lines.few && orient(edge.b, edge.a, shape.vertex[apex]) == 0) {
-        walk_line_fan(search, shape, edge, node);
-        return;
-    }
-    // Over x -> apex the apex is a portal end on B's side, over apex -> y on
-    // A's side.
-    SearchNode over[2] = {node, node};
-    const LimitEffect at_b = limit_at_b(shape, edge, apex, over[0]);
-    const LimitEffect at_a = limit_at_a(shape, edge, apex, over[1]);
-    // An apex outdone at B lies beyond B-P for every P that qualifies; over
-    // apex -> y it would lie beyond A-P as well, and P would then lie inside
-    // the triangle A, B, apex, on the near side of that portal. So that side
-    // is closed, and the mirror image holds at A. Such an apex cannot qualify
-    // either.
-    if (at_a != LimitEffect::OUTDONE && at_b != LimitEffect::OUTDONE) {
-        take_apex(search, shape, edge, node, apex);
-    }
-    for (const bool apex_on_b_side : {true, false}) {
-        // Over x -> apex the new portal is (x, apex), over apex -> y it is (apex, y).
-        const uint32_t side = apex_on_b_side ? next_corner(e) : previous_corner(e);
-        const uint32_t n = neighbour_at(mesh, t, side);
-        if (n == NO_TRIANGLE) continue;
-        const LimitEffect own = apex_on_b_side ? at_b : at_a;
-        const LimitEffect other = apex_on_b_side ? at_a : at_b;
-        if (own == LimitEffect::CLOSED || other == LimitEffect::OUTDONE) continue;
-        SearchNode& child = over[apex_on_b_side ? 0 : 1];
-        const uint32_t px = apex_on_b_side ? x_id : apex;
-        const uint32_t py = apex_on_b_side ? apex : y_id;
-        if (!window_reaches(shape, child, edge, shape.vertex[px], shape.vertex[py])) continue;
-        if (search.lines.few && child.depth % LINE_TEST_EVERY == 0 &&
-            misses_every_pending_point(search, shape, child, edge, shape.vertex[px],
-                                       shape.vertex[py]))
+    for (;;) {
+        const uint32_t t = node.triangle, e = node.entry;
+        const uint32_t y_id = corner_at(mesh, t, e);
+        const uint32_t x_id = corner_at(mesh, t, next_corner(e));
+        const uint32_t apex = corner_at(mesh, t, previous_corner(e));
+        // The walk is bound by the loads of the next triangles: start both
+        // before the tests decide which of them are entered.
+        for (uint32_t k = 0; k < 3; ++k) {
+            const uint32_t n = neighbour_at(mesh, t, k);
+            if (k != e && n != NO_TRIANGLE) __builtin_prefetch(corners_of(mesh, n));
+        }
+        // Such fans are long only on grids a few lines thick.
+        if (search.lines.few && orient(edge.b, edge.a, shape.vertex[apex]) == 0) {
+            walk_line_fan(search, shape, edge, node);
+            return;
+        }
+        // Over x -> apex the apex is a portal end on B's side, over apex -> y on
+        // A's side.
+        SearchNode over[2] = {node, node};
+        const LimitEffect at_b = limit_at_b(shape, edge, apex, over[0]);
+        const LimitEffect at_a = limit_at_a(shape, edge, apex, over[1]);
+        // An apex outdone at B lies beyond B-P for every P that qualifies; over
+        // apex -> y it would lie beyond A-P as well, and P would then lie inside
+        // the triangle A, B, apex, on the near side of that portal. So that side
+        // is closed, and the mirror image holds at A. Such an apex cannot qualify
+        // either.
+        if (at_a != LimitEffect::OUTDONE && at_b != LimitEffect::OUTDONE) {
+            take_apex(search, shape, edge, node, apex);
+        }
+        bool open[2] = {false, false};
+        for (const bool apex_on_b_side : {true, false}) {
+            // Over x -> apex the new portal is (x, apex), over apex -> y it is (apex, y).
+            const uint32_t side = apex_on_b_side ? next_corner(e) : previous_corner(e);
+            const uint32_t n = neighbour_at(mesh, t, side);
+            if (n == NO_TRIANGLE) continue;
+            const LimitEffect own = apex_on_b_side ? at_b : at_a;
+            const LimitEffect other = apex_on_b_side ? at_a : at_b;
+            if (own == LimitEffect::CLOSED || other == LimitEffect::OUTDONE) continue;
+            SearchNode& child = over[apex_on_b_side ? 0 : 1];
+            const uint32_t px = apex_on_b_side ? x_id : apex;
+            const uint32_t py = apex_on_b_side ? apex : y_id;
+            if (!window_reaches(shape, child, edge, shape.vertex[px], shape.vertex[py])) continue;
+            if (search.lines.few && child.depth % LINE_TEST_EVERY == 0 &&
+                misses_every_pending_point(search, shape, child, edge, shape.vertex[px],
+                                           shape.vertex[py]))
+                continue;
+            // A strip never enters a triangle twice (the points it can still
+            // lead to lie beyond every portal it has crossed), so no strip is
+            // longer than the triangulation; the bound only makes sure of an
+            // end.
+            if (child.depth == search.longest_strip) continue;
+            ++child.depth;
+            child.triangle = n;
+            child.entry = corner_index(mesh, n, py);
+            open[apex_on_b_side ? 0 : 1] = true;
+        }
+        if (open[0] != open[1] && search.entered < budget) {
+            ++search.entered;
+            node = over[open[0] ? 0 : 1];
             continue;
-        // A strip never enters a triangle twice (the points it can still lead
-        // to lie beyond every portal it has crossed), so no strip is longer
-        // than the triangulation; the bound only makes sure of an end.
-        if (child.depth == search.longest_strip) continue;
-        ++child.depth;
-        child.triangle = n;
-        child.entry = corner_index(mesh, n, py);
-        search.stack.push_back(child);
+        }
+        // The side over apex -> y goes on top, to be entered first.
+        for (uint32_t k = 0; k < 2; ++k) {
+            if (open[k]) search.stack.push_back(over[k]);
+        }
+        return;
     }
 }
 
@@ -359,7 +375,7 @@ bool continue_accepted_search(AcceptedSearch& search, const PolygonMesh& shape, 
         ++search.entered;
         const SearchNode node = search.stack.back();
         search.stack.pop_back();
-        enter(search, shape, edge, node);
+        enter(search, shape, edge, node, budget);
     }
     return true;
 }
