@@ -227,8 +227,8 @@ uint32_t insert_vertex_into(TriangleMesh& mesh, const std::vector<Point>& vertex
 // centroids, so that a walk through neighbouring triangles reads nearby
 // memory (the hull's triangles come in a shuffled order, and a walk through
 // a long fan of slivers waits on the load of each next triangle). Pocket
-// fills reuse the slots they cut, so the order stays local as the polygon
-// grows. The curve is coarse (16 bits a side), so that a key and its slot
+// fills reuse the slots they cut, so a new triangle takes the place of one
+// from the same strip. The curve is coarse (16 bits a side), so that a key and its slot
 // fit one word, and the slots are moved in place: the working memory is 13
 // bytes a triangle.
 void order_triangles_along_curve(TriangleMesh& mesh, const std::vector<Point>& vertex, uint32_t h) {

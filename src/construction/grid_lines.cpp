@@ -102,13 +102,18 @@ uint32_t first_alive(GridLines& lines, uint32_t k) {
     return k;
 }
 
-// Whether line v still holds a pending point from position lo to hi.
-bool holds_pending_between(GridLines& lines, int64_t v, int64_t lo, int64_t hi) {
+// The first place of line v whose position is u or more (the line's end
+// when there is none).
+uint32_t place_from(const GridLines& lines, int64_t v, int64_t u) {
     const auto line = static_cast<size_t>(v - lines.lo_v);
     const auto from = lines.position.begin() + lines.first[line];
     const auto to = lines.position.begin() + (lines.first[line + 1] - 1);
-    const auto k = static_cast<uint32_t>(std::lower_bound(from, to, lo) - lines.position.begin());
-    return lines.position[first_alive(lines, k)] <= hi;
+    return static_cast<uint32_t>(std::lower_bound(from, to, u) - lines.position.begin());
+}
+
+// Whether line v still holds a pending point from position lo to hi.
+bool holds_pending_between(GridLines& lines, int64_t v, int64_t lo, int64_t hi) {
+    return lines.position[first_alive(lines, place_from(lines, v, lo))] <= hi;
 }
 
 }  // namespace
@@ -116,10 +121,7 @@ bool holds_pending_between(GridLines& lines, int64_t v, int64_t lo, int64_t hi) 
 void remove_pending_point(GridLines& lines, const Point& p) {
     if (!lines.few) return;
     const int64_t v = lines.transposed ? p.x : p.y, u = lines.transposed ? p.y : p.x;
-    const auto line = static_cast<size_t>(v - lines.lo_v);
-    const auto from = lines.position.begin() + lines.first[line];
-    const auto to = lines.position.begin() + (lines.first[line + 1] - 1);
-    const auto k = static_cast<uint32_t>(std::lower_bound(from, to, u) - lines.position.begin());
+    const uint32_t k = place_from(lines, v, u);
     lines.alive_from[k] = k + 1;
 }
 
