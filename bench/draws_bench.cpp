@@ -9,9 +9,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "construction/construction_setup.h"
-#include "construction/draw_replay.h"
-#include "construction/random_source.h"
+#include "construction/setup/construction_setup.h"
+#include "construction/draws/draw_replay.h"
+#include "construction/core/random_source.h"
 #include "construction/triangulated_insertion.h"
 
 namespace gridpoly {

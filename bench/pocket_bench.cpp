@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "construction/pocket_triangulation.h"
+#include "construction/mesh/pocket_triangulation.h"
 
 namespace gridpoly {
 namespace {

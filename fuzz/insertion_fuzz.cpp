@@ -9,10 +9,10 @@
 #include <utility>
 #include <vector>
 
-#include "construction/convex_hull.h"
-#include "construction/draw_replay.h"
-#include "construction/point_insertion.h"
-#include "construction/random_source.h"
+#include "construction/setup/convex_hull.h"
+#include "construction/draws/draw_replay.h"
+#include "construction/reference/point_insertion.h"
+#include "construction/core/random_source.h"
 #include "construction/triangulated_insertion.h"
 #include "fuzz_check.h"
 

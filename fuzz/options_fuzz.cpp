@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "cli/options.h"
-#include "construction/random_source.h"
+#include "construction/core/random_source.h"
 #include "fuzz_check.h"
 
 namespace gridpoly::fuzzing {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "construction/random_source.h"
+#include "construction/core/random_source.h"
 #include "fuzz_check.h"
 #include "support/polygon_check.h"
 

@@ -13,7 +13,7 @@
 
 #include "cli/messages.h"
 #include "cli/options.h"
-#include "construction/random_source.h"
+#include "construction/core/random_source.h"
 #include "gridpoly/gridpoly.h"
 #include "library/range_check.h"
 

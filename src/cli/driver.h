@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "construction/point.h"
+#include "construction/core/point.h"
 
 namespace gridpoly {
 

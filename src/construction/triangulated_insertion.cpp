@@ -4,12 +4,12 @@
 #include <cstdint>
 #include <new>
 
-#include "construction/accepted_points.h"
-#include "construction/delaunay_build.h"
-#include "construction/draw_replay.h"
-#include "construction/pocket_fill.h"
-#include "construction/random_source.h"
-#include "construction/rank_index.h"
+#include "construction/search/accepted_points.h"
+#include "construction/mesh/delaunay_build.h"
+#include "construction/draws/draw_replay.h"
+#include "construction/mesh/pocket_fill.h"
+#include "construction/core/random_source.h"
+#include "construction/draws/rank_index.h"
 
 // The insertion phase by a triangulation kept in step with the polygon.
 //

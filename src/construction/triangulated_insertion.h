@@ -5,8 +5,22 @@
 #include <cstdint>
 #include <vector>
 
-#include "construction/insertion_result.h"
-#include "construction/point.h"
+#include "construction/core/insertion_result.h"
+#include "construction/core/point.h"
+
+// The construction in layers, each folder using only those above it:
+//   core/       Point, the exact predicates, the generator and its pool draws
+//   setup/      the random points, their convex hull and the first edge pool
+//   reference/  the direct insertion, one can_insert test per drawn point:
+//               the plain form that this phase must match byte for byte
+//   mesh/       the triangulation of the polygon's inside: triangles and
+//               neighbour links, the first Delaunay build, the strip a new
+//               triangle crosses, pockets cut off and triangulated again
+//   search/     the pending points an edge accepts, found by walking strips,
+//               and the grid-line test that ends walks on thin grids
+//   draws/      the point draws played against the accepted points' pool
+//               positions, in a plain form and in vector forms
+// This phase drives them: per edge a search, then the draws, then a pocket fill.
 
 namespace gridpoly {
 

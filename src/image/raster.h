@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "construction/point.h"
+#include "construction/core/point.h"
 
 namespace gridpoly {
 

@@ -7,8 +7,8 @@
 #include <memory>
 #include <new>
 
-#include "construction/construction_setup.h"
-#include "construction/random_source.h"
+#include "construction/setup/construction_setup.h"
+#include "construction/core/random_source.h"
 #include "construction/triangulated_insertion.h"
 #include "image/raster.h"
 #include "image/tiff_writer.h"

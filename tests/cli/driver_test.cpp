@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "construction/convex_hull.h"
-#include "construction/random_source.h"
+#include "construction/setup/convex_hull.h"
+#include "construction/core/random_source.h"
 #include "support/reference_runs.h"
 #include "support/run_capture.h"
 

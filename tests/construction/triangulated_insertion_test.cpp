@@ -8,10 +8,10 @@
 #include <utility>
 #include <vector>
 
-#include "construction/construction_setup.h"
-#include "construction/draw_replay.h"
-#include "construction/point_insertion.h"
-#include "construction/random_source.h"
+#include "construction/setup/construction_setup.h"
+#include "construction/draws/draw_replay.h"
+#include "construction/reference/point_insertion.h"
+#include "construction/core/random_source.h"
 #include "support/polygon_check.h"
 
 namespace gridpoly {

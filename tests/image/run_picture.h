@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "construction/construction_setup.h"
-#include "construction/point.h"
-#include "construction/point_insertion.h"
-#include "construction/random_source.h"
+#include "construction/setup/construction_setup.h"
+#include "construction/core/point.h"
+#include "construction/reference/point_insertion.h"
+#include "construction/core/random_source.h"
 #include "image/raster.h"
 
 namespace gridpoly::testing {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "construction/random_source.h"
+#include "construction/core/random_source.h"
 #include "support/polygon_check.h"
 #include "support/run_capture.h"
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "construction/construction_setup.h"
-#include "construction/point_insertion.h"
+#include "construction/setup/construction_setup.h"
+#include "construction/reference/point_insertion.h"
 
 namespace gridpoly::testing {
 

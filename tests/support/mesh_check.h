@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "construction/delaunay_build.h"
+#include "construction/mesh/delaunay_build.h"
 
 namespace gridpoly::testing {
 

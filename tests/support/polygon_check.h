@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "construction/point.h"
+#include "construction/core/point.h"
 
 namespace gridpoly::testing {
 

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "construction/core/point.h"
+#include "construction/mesh/triangle_mesh.h"
+
+namespace gridpoly {
+
+// The polygon and its pending points under a triangulation of the polygon's
+// inside whose vertices are exactly those points and whose edges include
+// every polygon edge. Vertices have stable numbers: the polygon's vertices on
+// entry are 0 .. first_pending - 1 in order, pending point j (its position on
+// entry) is first_pending + j.
+struct PolygonMesh {
+    std::vector<Point> vertex;
+    std::vector<uint32_t> next;       // per polygon vertex: the one after it
+    std::vector<uint8_t> is_pending;  // 1 while the vertex is a pending point
+    uint32_t first_pending = 0;
+    TriangleMesh mesh;
+};
+
+// Sets up shape for the hull polygon[0..vertex_count-1] (clockwise, y up,
+// straight angles allowed, not all on one line) and the pending points
+// points[0..remaining-1], all strictly inside: the Delaunay triangulation of
+// the hull and its points, with mesh.inside for every hull edge. Allocates
+// linear in vertex_count + remaining and may throw std::bad_alloc; consumes
+// no random values.
+void build_polygon_mesh(const Point* polygon, uint32_t vertex_count, const Point* points,
+                        uint32_t remaining, PolygonMesh& shape);
+
+}  // namespace gridpoly

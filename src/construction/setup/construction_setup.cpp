@@ -1,0 +1,42 @@
+#include "construction/setup/construction_setup.h"
+
+#include <new>
+
+#include "construction/setup/convex_hull.h"
+#include "construction/core/random_source.h"
+
+namespace gridpoly {
+
+SetupStatus set_up_construction(uint32_t seed, int32_t nedges, int32_t xmax, int32_t ymax,
+                                ConstructionRun& run) {
+    rng_seed(seed);
+    static_cast<void>(rng_next());
+    return set_up_construction_from_current_state(nedges, xmax, ymax, run);
+}
+
+SetupStatus set_up_construction_from_current_state(int32_t nedges, int32_t xmax, int32_t ymax,
+                                                   ConstructionRun& run) {
+    const auto count = static_cast<uint32_t>(nedges);
+    try {
+        run.points.assign(count, Point{0, 0});
+        run.polygon.assign(count, Point{0, 0});
+        run.edge_pool.assign(count, 0);
+    } catch (const std::bad_alloc&) {
+        return SetupStatus::OUT_OF_MEMORY;
+    }
+    run.remaining = 0;
+    run.vertex_count = 0;
+    run.edge_count = 0;
+    if (random_points(run.points.data(), nedges, xmax, ymax) != 0) {
+        return SetupStatus::OUT_OF_MEMORY;
+    }
+    if (all_on_one_line(run.points.data(), count)) return SetupStatus::ON_ONE_LINE;
+    run.remaining = count;
+    const uint32_t h = convex_hull(run.points.data(), run.remaining, run.polygon.data());
+    run.vertex_count = h;
+    run.edge_count = h;
+    pool_fill(run.edge_pool.data(), h);
+    return SetupStatus::READY;
+}
+
+}  // namespace gridpoly

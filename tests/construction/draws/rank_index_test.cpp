@@ -1,0 +1,56 @@
+#include "construction/draws/rank_index.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "construction/core/random_source.h"
+
+namespace gridpoly {
+namespace {
+
+// Random removals and restorations, each followed by every query checked
+// against a plain array of flags.
+TEST(RankIndex, AgreesWithAnArrayOfFlags) {
+    for (const uint32_t n : {1u, 2u, 3u, 7u, 8u, 9u, 64u, 100u, 1000u}) {
+        SCOPED_TRACE("n " + std::to_string(n));
+        RankIndex index;
+        rank_index_fill(index, n);
+        std::vector<uint8_t> live(n, 1);
+        uint32_t mix = n;
+        for (uint32_t op = 0; op < 3 * n; ++op) {
+            const uint32_t j = rng_step(mix) % n;
+            if (live[j] != 0) {
+                rank_remove(index, j);
+                live[j] = 0;
+            } else if (rng_step(mix) % 2 == 0) {
+                rank_restore(index, j);
+                live[j] = 1;
+            }
+            uint32_t below = 0;
+            for (uint32_t k = 0; k <= n; ++k) {
+                ASSERT_EQ(ranks_below(index, k), below) << "position " << k;
+                if (k == n) break;
+                if (live[k] == 0) continue;
+                ASSERT_EQ(rank_select(index, below), k) << "rank " << below;
+                ++below;
+            }
+        }
+    }
+}
+
+// A fresh index: the rank of a position is the position itself.
+TEST(RankIndex, FreshIndexRanksArePositions) {
+    RankIndex index;
+    rank_index_fill(index, 37);
+    for (uint32_t j = 0; j < 37; ++j) {
+        EXPECT_EQ(ranks_below(index, j), j);
+        EXPECT_EQ(rank_select(index, j), j);
+    }
+    rank_index_fill(index, 0);
+    EXPECT_EQ(ranks_below(index, 0), 0u);
+}
+
+}  // namespace
+}  // namespace gridpoly

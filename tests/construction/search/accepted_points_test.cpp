@@ -1,0 +1,122 @@
+#include "construction/search/accepted_points.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "construction/mesh/pocket_fill.h"
+#include "construction/core/random_source.h"
+#include "support/mesh_check.h"
+
+namespace gridpoly {
+namespace {
+
+// The search of edge a run whole, and run in slices of `slice` triangles
+// from a first call with budget 0: the accepted pending vertices, sorted.
+std::vector<uint32_t> search_whole(AcceptedSearch& search, const PolygonMesh& shape, uint32_t a) {
+    start_accepted_search(search, shape, a);
+    EXPECT_TRUE(continue_accepted_search(search, shape, a, SIZE_MAX));
+    std::vector<uint32_t> found = search.accepted;
+    for (uint32_t& j : found) j += shape.first_pending;
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+std::vector<uint32_t> search_in_slices(AcceptedSearch& search, const PolygonMesh& shape, uint32_t a,
+                                       size_t slice) {
+    start_accepted_search(search, shape, a);
+    EXPECT_FALSE(continue_accepted_search(search, shape, a, 0));
+    size_t budget = slice;
+    while (!continue_accepted_search(search, shape, a, budget)) budget += slice;
+    std::vector<uint32_t> found = search.accepted;
+    for (uint32_t& j : found) j += shape.first_pending;
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+// Compares, on one state, every edge's search (whole and in slices of 1 and
+// 3 triangles) and trace_strip for every pending point with can_insert.
+void expect_state_agrees(AcceptedSearch& search, const PolygonMesh& shape,
+                         const std::vector<testing::EdgeAndPoint>& want_pairs) {
+    const std::vector<uint32_t> pending = testing::pending_ids(shape);
+    std::vector<StripStep> strip;
+    for (const uint32_t a : testing::polygon_ids(shape)) {
+        std::vector<uint32_t> want;
+        for (const testing::EdgeAndPoint& pair : want_pairs) {
+            if (pair.a == a) want.push_back(pair.p);
+        }
+        std::sort(want.begin(), want.end());
+        SCOPED_TRACE("edge from vertex " + std::to_string(a));
+        ASSERT_EQ(search_whole(search, shape, a), want);
+        ASSERT_EQ(search_in_slices(search, shape, a, 1), want);
+        ASSERT_EQ(search_in_slices(search, shape, a, 3), want);
+        for (const uint32_t p : pending) {
+            const bool accepted = std::binary_search(want.begin(), want.end(), p);
+            ASSERT_EQ(trace_strip(shape, a, p, strip), accepted) << "pending vertex " << p;
+            // Cut short, the trace answers only when its strip fits.
+            const size_t full_length = strip.size();
+            std::vector<StripStep> short_strip;
+            const StripOutcome bounded = trace_strip_within(shape, a, p, short_strip, 2);
+            const StripOutcome full = accepted ? StripOutcome::ACCEPTED : StripOutcome::REJECTED;
+            ASSERT_EQ(bounded, full_length > 2 ? StripOutcome::UNDECIDED : full)
+                << "pending vertex " << p;
+            if (accepted) {
+                ASSERT_EQ(corner_at(shape.mesh, strip.back().triangle,
+                                    previous_corner(strip.back().entry)),
+                          p);
+            }
+        }
+    }
+}
+
+// For edge A-B exactly the pending points that can_insert accepts, on every
+// state of whole constructions: after each insertion of a randomly chosen
+// accepted point the comparison runs again on every edge.
+TEST(AcceptedPoints, ExactlyWhatCanInsertAccepts) {
+    const testing::GridRow rows[] = {
+        {"3x3", 3, 3, 9, 100},
+        {"4x4", 4, 4, 16, 100},
+        {"5x7", 5, 7, 35, 80},
+        {"8x8", 8, 8, 64, 60},
+        {"16x16", 16, 16, 100, 30},
+        {"300x3", 300, 3, 80, 20},
+        {"256x256", 256, 256, 100, 40},
+        {"Wide", 1048576, 1000, 60, 20},
+        // A few lines thick, where the search leaves out windows between them.
+        {"3x300", 3, 300, 80, 20},
+        {"200x4", 200, 4, 80, 20},
+        {"5x200", 5, 200, 80, 20},
+        {"4000x3", 4000, 3, 120, 6},
+    };
+    for (const testing::GridRow& row : rows) {
+        for (uint32_t k = 0; k < row.seeds; ++k) {
+            const uint32_t seed = 5 + k * 2654435761u;
+            const int64_t cells = int64_t{row.xmax} * row.ymax;
+            const auto nedges = static_cast<int32_t>(
+                std::min<int64_t>(cells, 3 + seed % static_cast<uint32_t>(row.most_nedges - 2)));
+            SCOPED_TRACE(std::string(row.name) + " seed " + std::to_string(seed) + " nedges " +
+                         std::to_string(nedges));
+            PolygonMesh shape;
+            if (!testing::polygon_mesh_for(seed, nedges, row.xmax, row.ymax, shape)) continue;
+            AcceptedSearch search;
+            prepare_accepted_search(search, shape);
+            PocketScratch scratch;
+            uint32_t pick = seed;
+            for (;;) {
+                const std::vector<testing::EdgeAndPoint> pairs =
+                    testing::accepted_by_can_insert(shape);
+                expect_state_agrees(search, shape, pairs);
+                if (::testing::Test::HasFatalFailure() || pairs.empty()) break;
+                const testing::EdgeAndPoint& chosen = pairs[rng_step(pick) % pairs.size()];
+                insert_into_edge(shape, chosen.a, chosen.p, scratch);
+            }
+            if (::testing::Test::HasFatalFailure()) return;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace gridpoly
