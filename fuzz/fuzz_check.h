@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/driver.h"
+#include "support/capture.h"
 
 namespace gridpoly::fuzzing {
 
@@ -39,51 +39,11 @@ inline void require(bool ok, const char* what) {
     std::abort();
 }
 
-// A stream that collects what is written to it in memory.
-struct Capture {
-    char* data;
-    size_t size;
-    std::FILE* stream;
-};
-
-// Opens an empty capture; aborts when the stream cannot be made.
-inline Capture capture_open() {
-    Capture capture{nullptr, 0, nullptr};
-    capture.stream = open_memstream(&capture.data, &capture.size);
-    require(capture.stream != nullptr, "open_memstream");
-    return capture;
-}
-
-// Closes the capture's stream and returns everything written to it.
-inline std::string capture_close(Capture& capture) {
-    std::fclose(capture.stream);
-    std::string text(capture.data, capture.size);
-    std::free(capture.data);
-    return text;
-}
-
-// What one in-process run left behind.
-struct RunOutput {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-// One whole run of the program named "gridpoly" with args, seed the clock reading.
-inline RunOutput run_captured(const std::vector<std::string>& args, uint32_t seed) {
-    std::vector<std::string> storage{"gridpoly"};
-    storage.insert(storage.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& s : storage) argv.push_back(s.data());
-    argv.push_back(nullptr);
-    Capture out = capture_open();
-    Capture err = capture_open();
-    RunOutput run{};
-    run.status =
-        run_program(static_cast<int>(storage.size()), argv.data(), seed, out.stream, err.stream);
-    run.out = capture_close(out);
-    run.err = capture_close(err);
-    return run;
-}
+// Captures and in-process runs, shared with the tests.
+using testing::Capture;
+using testing::capture_close;
+using testing::capture_open;
+using testing::run_in_process;
+using testing::RunResult;
 
 }  // namespace gridpoly::fuzzing

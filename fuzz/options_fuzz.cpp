@@ -159,7 +159,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             (options.format == Format::TIFF && int64_t{options.xmax} * options.ymax > 4096)) {
             return 0;
         }
-        const RunOutput run = run_captured(args, seed);
+        const RunResult run = run_in_process(args, seed);
         require(run.status == 0 || run.status == 1 || run.status == 2, "a run ends with 0, 1 or 2");
         require(run.status != 2 || run.out.empty(),
                 "nothing on standard output after a usage error");
@@ -180,7 +180,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const bool usage_error = !expected_err.empty();
     const bool quick = options.nedges <= 40 && (options.ascii_output != 0 || cells <= 4096);
     if (!usage_error && !quick) return 0;
-    const RunOutput run = run_captured(args, seed);
+    const RunResult run = run_in_process(args, seed);
     if (usage_error) {
         require(run.status == 2, "usage error with status 2");
         require(run.out.empty(), "nothing on standard output after a usage error");

@@ -34,7 +34,7 @@ std::vector<Point> parse_list(const std::string& text) {
     return list;
 }
 
-void check_polygon(const RunOutput& run, const std::vector<Point>& points) {
+void check_polygon(const RunResult& run, const std::vector<Point>& points) {
     std::vector<Point> list = parse_list(run.out);
     // The list runs from the polygon's last vertex to its first.
     const std::vector<Point> polygon(list.rbegin(), list.rend());
@@ -49,7 +49,7 @@ void check_polygon(const RunOutput& run, const std::vector<Point>& points) {
     require(wrong.empty(), wrong.c_str());
 }
 
-void check_image(const RunOutput& image, const RunOutput& list, const std::vector<Point>& points,
+void check_image(const RunResult& image, const RunResult& list, const std::vector<Point>& points,
                  int32_t xmax, int32_t ymax) {
     require(image.status == list.status && image.err == list.err, "both outputs end the same way");
     const size_t cells = static_cast<size_t>(xmax) * static_cast<size_t>(ymax);
@@ -95,7 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<std::string> list_args{"-a"};
     list_args.insert(list_args.end(), args.begin(), args.end());
 
-    const RunOutput list = run_captured(list_args, seed);
+    const RunResult list = run_in_process(list_args, seed);
     if (nedges > xmax * ymax) {
         // Only the random default can exceed the grid.
         require(default_nedges && list.status == 2 && list.out.empty(), "too many points refused");
@@ -114,7 +114,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         check_polygon(list, points);
     }
     if (with_image) {
-        const RunOutput image = run_captured(args, seed);
+        const RunResult image = run_in_process(args, seed);
         if (list.out.empty()) {
             require(image.status == list.status && image.err == list.err && image.out.empty(),
                     "points on one line give no image either");

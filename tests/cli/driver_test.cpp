@@ -66,14 +66,10 @@ TEST(Driver, DefaultCountIsDrawnAlsoWithN) {
 
 TEST(PrintVertices, LastVertexFirstNoRepeat) {
     const Point polygon[] = {{5, 7}, {200, 13}, {90, 61}};
-    std::FILE* out = std::tmpfile();
-    print_vertices(3, polygon, out);
-    print_vertices(0, polygon, out);
-    std::rewind(out);
-    char buffer[64] = {};
-    const size_t n = std::fread(buffer, 1, sizeof buffer - 1, out);
-    std::fclose(out);
-    EXPECT_EQ(std::string(buffer, n), "90,61\n200,13\n5,7\n");
+    testing::Capture out = testing::capture_open();
+    print_vertices(3, polygon, out.stream);
+    print_vertices(0, polygon, out.stream);
+    EXPECT_EQ(testing::capture_close(out), "90,61\n200,13\n5,7\n");
 }
 
 TEST(Driver, RangeErrorsStopBeforeAnyOutput) {
@@ -154,20 +150,16 @@ TEST(Driver, LostOutputIsReported) {
         SCOPED_TRACE(mode);
         std::FILE* full = std::fopen("/dev/full", "w");
         ASSERT_NE(full, nullptr);
-        std::FILE* err = std::tmpfile();
+        testing::Capture err = testing::capture_open();
         std::string name = "gridpoly";
         std::string arg = mode;
         char* argv[] = {name.data(), arg.data(), nullptr};
-        const int status = run_program(2, argv, 3, full, err);
+        const int status = run_program(2, argv, 3, full, err.stream);
         std::fclose(full);
-        std::rewind(err);
-        char buffer[256] = {};
-        const size_t n = std::fread(buffer, 1, sizeof buffer - 1, err);
-        std::fclose(err);
+        const std::string text = testing::capture_close(err);
         EXPECT_EQ(status, EXIT_FAILURE_AT_RUN);
-        EXPECT_NE(std::string(buffer, n).find("gridpoly: write error: No space left on device\n"),
-                  std::string::npos)
-            << buffer;
+        EXPECT_NE(text.find("gridpoly: write error: No space left on device\n"), std::string::npos)
+            << text;
     }
 }
 

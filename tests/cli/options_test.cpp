@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "support/capture.h"
+
 namespace gridpoly {
 namespace {
 
@@ -24,14 +26,10 @@ ParseResult parse(const std::vector<std::string>& args) {
     for (std::string& s : storage) argv.push_back(s.data());
     argv.push_back(nullptr);
     ParseResult result{0, Options{0, DEFAULT_NEDGES, 256, 256}, {}};
-    std::FILE* err = std::tmpfile();
-    result.status =
-        parse_options(static_cast<int32_t>(storage.size()), argv.data(), result.options, err);
-    std::rewind(err);
-    char buffer[1024];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, err)) > 0) result.err.append(buffer, n);
-    std::fclose(err);
+    testing::Capture err = testing::capture_open();
+    result.status = parse_options(static_cast<int32_t>(storage.size()), argv.data(), result.options,
+                                  err.stream);
+    result.err = testing::capture_close(err);
     return result;
 }
 

@@ -22,30 +22,6 @@ std::vector<std::string> plus(std::vector<std::string> args, const std::vector<s
     return args;
 }
 
-std::string read_all(std::FILE* f) {
-    std::string text;
-    std::rewind(f);
-    char buffer[65536];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
-    return text;
-}
-
-// A run in process whose standard output counts as a terminal.
-RunResult run_on_terminal(const std::vector<std::string>& args, uint32_t seed) {
-    std::vector<std::string> storage = plus({"gridpoly"}, args);
-    std::vector<char*> argv;
-    for (std::string& s : storage) argv.push_back(s.data());
-    argv.push_back(nullptr);
-    std::FILE* out = std::tmpfile();
-    std::FILE* err = std::tmpfile();
-    RunResult r{run_program(static_cast<int>(storage.size()), argv.data(), seed, out, err, true),
-                read_all(out), read_all(err)};
-    std::fclose(out);
-    std::fclose(err);
-    return r;
-}
-
 TEST(SeedOption, EqualsTheRunAtThatClockSecond) {
     const std::vector<std::vector<std::string>> arg_sets = {
         {"-a"},
@@ -73,7 +49,8 @@ TEST(SeedOption, EqualsTheRunAtThatClockSecond) {
 // The k-th polygon of a batch in a format, as the library writes it.
 std::string expected_batch(const std::string& format, uint32_t first, uint32_t count,
                            int32_t nedges, Grid grid) {
-    std::FILE* f = std::tmpfile();
+    testing::Capture capture = testing::capture_open();
+    std::FILE* f = capture.stream;
     if (format == "geojson") write_geojson_collection_begin(f);
     for (uint32_t k = 0; k < count; ++k) {
         const uint32_t seed = first + k;
@@ -89,9 +66,7 @@ std::string expected_batch(const std::string& format, uint32_t first, uint32_t c
         }
     }
     if (format == "geojson") write_geojson_collection_end(f);
-    const std::string text = read_all(f);
-    std::fclose(f);
-    return text;
+    return testing::capture_close(capture);
 }
 
 TEST(Batch, IsTheSingleRunsOfItsSeedsInOrderForEveryThreadCount) {
@@ -257,13 +232,12 @@ TEST(Formats, PicturesTakeOnePolygonAndTerminalsNoTiffUnlessAsked) {
         for (const std::string& a : row.args) name += " [" + a + "]";
         SCOPED_TRACE(name);
         // Seed 8 gives a complete default polygon.
-        const RunResult r =
-            row.terminal ? run_on_terminal(row.args, 8) : run_in_process(row.args, 8);
+        const RunResult r = run_in_process(row.args, 8, row.terminal);
         EXPECT_EQ(r.status, row.status);
         EXPECT_EQ(r.err, row.err);
         EXPECT_EQ(r.out.empty(), row.status == 2);
     }
-    EXPECT_EQ(run_on_terminal({"-f", "tiff"}, 8).out, run_in_process({}, 8).out);
+    EXPECT_EQ(run_in_process({"-f", "tiff"}, 8, true).out, run_in_process({}, 8).out);
 }
 
 TEST(HelpAndVersion, OnStandardOutputWithStatusZero) {
@@ -290,7 +264,7 @@ TEST(HelpAndVersion, OnStandardOutputWithStatusZero) {
 TEST(Batch, AWriteErrorStopsItAtOnce) {
     std::FILE* full = std::fopen("/dev/full", "w");
     if (full == nullptr) GTEST_SKIP() << "no /dev/full";
-    std::FILE* err = std::tmpfile();
+    testing::Capture err = testing::capture_open();
     std::vector<std::string> args = {"gridpoly", "-f",         "wkt", "-n", "10",
                                      "-c",       "4000000000", "-k",  "3"};
     std::vector<char*> argv;
@@ -298,10 +272,9 @@ TEST(Batch, AWriteErrorStopsItAtOnce) {
     argv.push_back(nullptr);
     // Four billion polygons would take hours: returning at all shows that
     // the run stopped and its threads were joined.
-    const int status = run_program(static_cast<int>(args.size()), argv.data(), 1, full, err);
+    const int status = run_program(static_cast<int>(args.size()), argv.data(), 1, full, err.stream);
     std::fclose(full);
-    const std::string text = read_all(err);
-    std::fclose(err);
+    const std::string text = testing::capture_close(err);
     EXPECT_EQ(status, 1);
     const std::string message = "gridpoly: write error: No space left on device\n";
     ASSERT_GE(text.size(), message.size());

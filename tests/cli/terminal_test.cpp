@@ -28,26 +28,6 @@ struct TerminalRun {
 // Which standard stream the pseudo-terminal takes.
 enum class OnTerminal { OUT, ERR };
 
-// Reads fd until it ends; a pseudo-terminal ends with EIO once its other side
-// is closed.
-std::string drain(int fd) {
-    std::string text;
-    char buffer[65536];
-    for (;;) {
-        const ssize_t n = read(fd, buffer, sizeof buffer);
-        if (n <= 0) return text;
-        text.append(buffer, static_cast<size_t>(n));
-    }
-}
-
-std::string read_whole(std::FILE* file) {
-    std::rewind(file);
-    std::string text;
-    char buffer[65536];
-    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) text.append(buffer, n);
-    return text;
-}
-
 // Runs the executable with args, standard input and one stream on a
 // pseudo-terminal; the other stream goes to a scratch file, so that a large
 // output cannot stall the run while the terminal is read.
@@ -73,12 +53,12 @@ TerminalRun run_on_pseudo_terminal(const std::vector<std::string>& args,
         execv(argv[0], argv.data());
         _exit(127);
     }
-    TerminalRun run{0, drain(terminal), ""};
+    TerminalRun run{0, testing::read_to_end(terminal), ""};
     close(terminal);
     int wstatus = 0;
     waitpid(pid, &wstatus, 0);
     run.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
-    run.other = read_whole(other);
+    run.other = testing::read_back(other);
     std::fclose(other);
     return run;
 }

@@ -9,6 +9,7 @@
 #include "cli/messages.h"
 #include "gridpoly/gridpoly.h"
 #include "support/polygon_check.h"
+#include "support/reference_runs.h"
 #include "support/run_capture.h"
 
 namespace gridpoly {
@@ -23,19 +24,14 @@ struct Written {
 };
 
 Written capture(const Polygon& polygon, bool list) {
-    std::FILE* f = std::tmpfile();
+    testing::Capture sink = testing::capture_open();
     Written written{0, {}};
     if (list) {
-        write_vertex_list(polygon, f);
+        write_vertex_list(polygon, sink.stream);
     } else {
-        written.result = write_image(polygon, f);
+        written.result = write_image(polygon, sink.stream);
     }
-    std::fflush(f);
-    std::rewind(f);
-    char buffer[65536];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) written.bytes.append(buffer, n);
-    std::fclose(f);
+    written.bytes = testing::capture_close(sink);
     return written;
 }
 
@@ -164,17 +160,6 @@ struct Pinned {
     Outcome outcome;
 };
 
-std::string read_data(const char* name) {
-    std::string text;
-    std::FILE* f = std::fopen((std::string(GRIDPOLY_TEST_DATA) + "/" + name).c_str(), "rb");
-    if (f == nullptr) return "(missing " + std::string(name) + ")";
-    char buffer[65536];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
-    std::fclose(f);
-    return text;
-}
-
 // Outputs of an independent implementation, so that a fault shared by the
 // command and the library (they are one code path) still shows.
 TEST(LibraryReproducesPinnedRuns, BothOutputs) {
@@ -198,7 +183,8 @@ TEST(LibraryReproducesPinnedRuns, BothOutputs) {
         const Polygon polygon = build_polygon(row.seed, nedges, row.xmax, row.ymax);
         EXPECT_EQ(polygon.outcome, row.outcome);
         const bool list = std::string(row.file).ends_with(".txt");
-        EXPECT_TRUE(capture(polygon, list).bytes == read_data(row.file)) << "output differs";
+        EXPECT_TRUE(capture(polygon, list).bytes == testing::read_test_file(row.file))
+            << "output differs";
     }
 }
 

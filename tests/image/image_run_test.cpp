@@ -8,8 +8,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -18,6 +16,7 @@
 #include "image/raster.h"
 #include "image/run_picture.h"
 #include "support/polygon_check.h"
+#include "support/reference_runs.h"
 #include "support/run_capture.h"
 
 namespace gridpoly {
@@ -141,26 +140,16 @@ TEST(ImageWriteError, ReportedWithTheReasonAndStatusOne) {
         SCOPED_TRACE(size);
         std::FILE* out = std::fopen("/dev/full", "wb");
         if (out == nullptr) GTEST_SKIP() << "no /dev/full";
-        std::FILE* err = std::tmpfile();
-        ASSERT_NE(err, nullptr);
+        testing::Capture err = testing::capture_open();
         std::vector<std::string> args = {"gridpoly", "-n", "6", "-s", size, "5"};
         std::vector<char*> argv;
         for (std::string& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
-        EXPECT_EQ(run_program(6, argv.data(), 2024, out, err), 1);
+        EXPECT_EQ(run_program(6, argv.data(), 2024, out, err.stream), 1);
         std::fclose(out);
-        std::string text(256, '\0');
-        std::rewind(err);
-        text.resize(std::fread(text.data(), 1, text.size(), err));
-        std::fclose(err);
+        const std::string text = testing::capture_close(err);
         EXPECT_EQ(text, std::string("gridpoly: write error: ") + std::strerror(ENOSPC) + "\n");
     }
-}
-
-std::string read_data_file(const std::string& name) {
-    std::ifstream in(std::string(GRIDPOLY_TEST_DATA) + "/" + name, std::ios::binary);
-    EXPECT_TRUE(in.good()) << name;
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 // Reference images computed independently; every byte must agree.
@@ -179,7 +168,7 @@ TEST(ImageVectors, MatchThePinnedFilesByteForByte) {
     };
     for (const Vector& v : vectors) {
         SCOPED_TRACE(v.file);
-        const std::string expected = read_data_file(v.file);
+        const std::string expected = testing::read_test_file(v.file);
         ASSERT_FALSE(expected.empty());
         const testing::RunResult run = testing::run_in_process(v.args, v.seed);
         EXPECT_EQ(run.status, v.status);

@@ -173,13 +173,10 @@ TEST(TiffReadbackDirect, MixedRastersDecodeUnchanged) {
             s = s * 1103515245u + 12345u;
             cell = values[(s >> 16) % 3];
         }
-        std::FILE* f = std::tmpfile();
-        ASSERT_NE(f, nullptr);
-        write_tiff(raster.data(), size.w, size.h, f);
-        std::string file(tiff_file_size(size.w, size.h), '\0');
-        std::rewind(f);
-        ASSERT_EQ(std::fread(file.data(), 1, file.size(), f), file.size());
-        std::fclose(f);
+        testing::Capture capture = testing::capture_open();
+        write_tiff(raster.data(), size.w, size.h, capture.stream);
+        const std::string file = testing::capture_close(capture);
+        ASSERT_EQ(file.size(), tiff_file_size(size.w, size.h));
         Decoded image;
         ASSERT_NO_FATAL_FAILURE(decode(file, image));
         expect_pixels(image, raster, size.w, size.h);

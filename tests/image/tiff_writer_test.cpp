@@ -9,31 +9,21 @@
 #include <vector>
 
 #include "image/raster.h"
+#include "support/capture.h"
 
 namespace gridpoly {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-Bytes read_back(std::FILE* f) {
-    Bytes bytes;
-    std::rewind(f);
-    uint8_t chunk[65536];
-    size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0)
-        bytes.insert(bytes.end(), chunk, chunk + n);
-    return bytes;
-}
+Bytes bytes_of(const std::string& text) { return Bytes(text.begin(), text.end()); }
 
 // The whole file that write_tiff gives for raster, through a real stream.
 Bytes tiff_of(const Bytes& raster, int32_t w, int32_t h) {
-    std::FILE* f = std::tmpfile();
-    EXPECT_NE(f, nullptr);
-    write_tiff(raster.data(), w, h, f);
-    EXPECT_EQ(std::ferror(f), 0);
-    Bytes bytes = read_back(f);
-    std::fclose(f);
-    return bytes;
+    testing::Capture capture = testing::capture_open();
+    write_tiff(raster.data(), w, h, capture.stream);
+    EXPECT_EQ(std::ferror(capture.stream), 0);
+    return bytes_of(testing::capture_close(capture));
 }
 
 // Cells of 0, 127 and 255 in an irregular pattern.
@@ -232,12 +222,10 @@ TEST(WriteTiff, StreamsFrontToBackIntoAnyStream) {
     const Bytes raster = mixed_raster(5, 3, 11);
     const Bytes alone = tiff_of(raster, 5, 3);
 
-    std::FILE* f = std::tmpfile();
-    ASSERT_NE(f, nullptr);
-    std::fputs("abc", f);
-    write_tiff(raster.data(), 5, 3, f);
-    const Bytes after = read_back(f);
-    std::fclose(f);
+    testing::Capture capture = testing::capture_open();
+    std::fputs("abc", capture.stream);
+    write_tiff(raster.data(), 5, 3, capture.stream);
+    const Bytes after = bytes_of(testing::capture_close(capture));
     EXPECT_EQ(slice(after, 3, after.size() - 3), alone);
 
     int fds[2];
@@ -247,12 +235,8 @@ TEST(WriteTiff, StreamsFrontToBackIntoAnyStream) {
     write_tiff(raster.data(), 5, 3, writer);  // 251 bytes fit the pipe's buffer
     EXPECT_EQ(std::ferror(writer), 0);
     std::fclose(writer);
-    Bytes piped(alone.size() + 1);
-    size_t got = 0;
-    ssize_t n;
-    while ((n = read(fds[0], piped.data() + got, piped.size() - got)) > 0) got += size_t(n);
+    const Bytes piped = bytes_of(testing::read_to_end(fds[0]));
     close(fds[0]);
-    piped.resize(got);
     EXPECT_EQ(piped, alone);
 }
 

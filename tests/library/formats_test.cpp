@@ -5,24 +5,14 @@
 #include <vector>
 
 #include "gridpoly/gridpoly.h"
+#include "support/capture.h"
 
 namespace gridpoly {
 namespace {
 
-// Everything written to a temporary stream.
-struct Stream {
-    std::FILE* file = std::tmpfile();
-    ~Stream() { std::fclose(file); }
-    std::string bytes() {
-        std::fflush(file);
-        std::rewind(file);
-        std::string text;
-        char buffer[65536];
-        size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, n);
-        return text;
-    }
-};
+using testing::Capture;
+using testing::capture_close;
+using testing::capture_open;
 
 // A nonconvergence as the library reports one: a quadrilateral, counter-
 // clockwise with y up, one point left inside, and a seed above 2^31 that
@@ -81,26 +71,30 @@ TEST(Formats, StreamsGetTheBytesOfTheTexts) {
                                 build_polygon(1000000000u, 30, 256, 256)};
     for (const Polygon& polygon : polygons) {
         SCOPED_TRACE(to_string(polygon.outcome));
-        Stream wkt, geojson, svg;
-        write_wkt(polygon, wkt.file);
-        write_geojson(polygon, geojson.file);
-        write_svg(polygon, svg.file);
-        EXPECT_EQ(wkt.bytes(), wkt_text(polygon));
-        EXPECT_EQ(geojson.bytes(), geojson_text(polygon));
-        EXPECT_EQ(svg.bytes(), svg_text(polygon));
+        Capture wkt = capture_open();
+        Capture geojson = capture_open();
+        Capture svg = capture_open();
+        write_wkt(polygon, wkt.stream);
+        write_geojson(polygon, geojson.stream);
+        write_svg(polygon, svg.stream);
+        EXPECT_EQ(capture_close(wkt), wkt_text(polygon));
+        EXPECT_EQ(capture_close(geojson), geojson_text(polygon));
+        EXPECT_EQ(capture_close(svg), svg_text(polygon));
     }
 }
 
 TEST(Formats, CollectionHoldsOneFeatureALine) {
     const std::vector<Polygon> polygons = {quadrilateral(), nothing_built()};
-    Stream whole, parts, empty;
-    write_geojson_collection(polygons, whole.file);
-    write_geojson_collection_begin(parts.file);
+    Capture whole = capture_open();
+    Capture parts = capture_open();
+    Capture empty = capture_open();
+    write_geojson_collection(polygons, whole.stream);
+    write_geojson_collection_begin(parts.stream);
     for (size_t i = 0; i < polygons.size(); ++i) {
-        write_geojson_collection_item(polygons[i], i, parts.file);
+        write_geojson_collection_item(polygons[i], i, parts.stream);
     }
-    write_geojson_collection_end(parts.file);
-    write_geojson_collection({}, empty.file);
+    write_geojson_collection_end(parts.stream);
+    write_geojson_collection({}, empty.stream);
 
     std::string expected = "{\"type\":\"FeatureCollection\",\"features\":[\n";
     expected += geojson_text(polygons[0]);
@@ -108,10 +102,10 @@ TEST(Formats, CollectionHoldsOneFeatureALine) {
     expected += '\n';
     expected += geojson_text(polygons[1]);
     expected += "]}\n";
-    const std::string streamed = parts.bytes();
+    const std::string streamed = capture_close(parts);
     EXPECT_EQ(streamed, expected);
-    EXPECT_EQ(whole.bytes(), streamed);
-    EXPECT_EQ(empty.bytes(), "{\"type\":\"FeatureCollection\",\"features\":[\n]}\n");
+    EXPECT_EQ(capture_close(whole), streamed);
+    EXPECT_EQ(capture_close(empty), "{\"type\":\"FeatureCollection\",\"features\":[\n]}\n");
 }
 
 }  // namespace

@@ -1,10 +1,10 @@
 #pragma once
 
 #include <cstdint>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
+
+#include "support/capture.h"
 
 namespace gridpoly::testing {
 
@@ -36,9 +36,9 @@ inline const std::vector<ReferenceRun>& reference_runs() {
     return runs;
 }
 
+// A file of tests/data whole; empty when it is missing.
 inline std::string read_test_file(const std::string& name) {
-    std::ifstream in(std::string(GRIDPOLY_TEST_DATA) + "/" + name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return read_file(std::string(GRIDPOLY_TEST_DATA) + "/" + name);
 }
 
 }  // namespace gridpoly::testing

@@ -10,40 +10,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "cli/driver.h"
-
 namespace gridpoly::testing {
-
-namespace {
-
-std::string read_all(std::FILE* f) {
-    std::string text;
-    std::rewind(f);
-    char buffer[65536];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
-    return text;
-}
-
-}  // namespace
-
-RunResult run_in_process(const std::vector<std::string>& args, uint32_t seed) {
-    std::vector<std::string> storage;
-    storage.push_back("gridpoly");
-    storage.insert(storage.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& s : storage) argv.push_back(s.data());
-    argv.push_back(nullptr);
-    std::FILE* out = std::tmpfile();
-    std::FILE* err = std::tmpfile();
-    RunResult result;
-    result.status = run_program(static_cast<int>(storage.size()), argv.data(), seed, out, err);
-    result.out = read_all(out);
-    result.err = read_all(err);
-    std::fclose(out);
-    std::fclose(err);
-    return result;
-}
 
 namespace {
 

@@ -4,18 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "support/capture.h"
+
 namespace gridpoly::testing {
-
-// What one program run left behind.
-struct RunResult {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-// A whole run in process: args follow the program name "gridpoly", seed is
-// the clock reading.
-RunResult run_in_process(const std::vector<std::string>& args, uint32_t seed);
 
 // The built executable run as a user runs it, with args after its name and
 // standard input empty. status is the exit status, or 128 + the signal number.
