@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "construction/setup/construction_setup.h"
 #include "construction/core/random_source.h"
+#include "construction/setup/construction_setup.h"
 #include "support/polygon_check.h"
 
 namespace gridpoly {
@@ -165,6 +165,16 @@ struct Construction {
     InsertionResult result = InsertionResult::COMPLETE;
 };
 
+// Whether any edge of polygon accepts any of the pending points.
+bool some_edge_accepts(const std::vector<Point>& polygon, const std::vector<Point>& pending) {
+    for (uint32_t b = 0; b < polygon.size(); ++b) {
+        for (uint32_t c = 0; c < pending.size(); ++c) {
+            if (accepts(polygon, b, pending, c) != 0) return true;
+        }
+    }
+    return false;
+}
+
 Construction construct(uint32_t seed, int32_t nedges, int32_t xmax, int32_t ymax) {
     Construction c;
     ConstructionRun run;
@@ -233,10 +243,37 @@ TEST(Insertion, EveryPolygonIsSimpleClockwiseAndComplete) {
                 // Points left over stay strictly inside the partial polygon.
                 for (const Point& q : c.pending)
                     ASSERT_EQ(testing::point_location(c.polygon, q), 1);
+                ASSERT_FALSE(some_edge_accepts(c.polygon, c.pending));
             }
         }
     }
     EXPECT_GT(converged, 500);
+    EXPECT_GT(nonconverged, 20);
+}
+
+// A dry edge pool is final: no edge of the partial polygon accepts any point
+// left over, so a pool filled again with all of them would take none. An
+// insertion only cuts a triangle off the polygon and a pending point only
+// turns into a vertex, so an edge that refused every pending point once
+// refuses them for good. Every small grid at every vertex count, where the
+// points crowd onto the lines of edges.
+TEST(Insertion, NoEdgeOfAPartialPolygonAcceptsALeftoverPoint) {
+    int nonconverged = 0;
+    for (int32_t xmax = 2; xmax <= 8; ++xmax) {
+        for (int32_t ymax = 2; ymax <= 8; ++ymax) {
+            for (int32_t nedges = 3; nedges <= xmax * ymax; ++nedges) {
+                for (uint32_t k = 0; k < 6; ++k) {
+                    const uint32_t seed = k * 2654435761u + static_cast<uint32_t>(nedges * 7919) +
+                                          static_cast<uint32_t>(xmax * 31 + ymax);
+                    const Construction c = construct(seed, nedges, xmax, ymax);
+                    if (c.result != InsertionResult::NONCONVERGENCE) continue;
+                    ++nonconverged;
+                    ASSERT_FALSE(some_edge_accepts(c.polygon, c.pending))
+                        << xmax << "x" << ymax << " seed " << seed << " nedges " << nedges;
+                }
+            }
+        }
+    }
     EXPECT_GT(nonconverged, 20);
 }
 
