@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "construction/mesh/pocket_triangulation.h"
+#include "construction/mesh/pocket_triangulation_for_testing.h"
 
 namespace gridpoly {
 namespace {

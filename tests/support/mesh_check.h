@@ -20,15 +20,6 @@ int64_t doubled_triangle_area(const Point& a, const Point& b, const Point& c);
 // 0 on it, -1 outside.
 int circle_side(const Point& a, const Point& b, const Point& c, const Point& d);
 
-// A row of the seeded sweeps over grids: seeds constructions on xmax by ymax
-// with up to most_nedges points each.
-struct GridRow {
-    const char* name;
-    int32_t xmax, ymax;
-    int32_t most_nedges;
-    uint32_t seeds;
-};
-
 // The polygon that shape's links describe, from vertex 0; and the pending
 // points in their original order.
 std::vector<Point> polygon_of(const PolygonMesh& shape);

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "construction/core/predicates.h"
+#include "construction/mesh/pocket_triangulation_for_testing.h"
 
 namespace gridpoly {
 namespace {

@@ -268,6 +268,55 @@ void walk_line_fan(AcceptedSearch& search, const PolygonMesh& shape, const Searc
     }
 }
 
+// Starts the loads of the triangles beyond t's sides other than entry e: the
+// walk is bound by them, so they go out before the tests decide which of
+// those triangles are entered.
+void prefetch_next_triangles(const TriangleMesh& mesh, uint32_t t, uint32_t e) {
+    for (uint32_t k = 0; k < 3; ++k) {
+        const uint32_t n = neighbour_at(mesh, t, k);
+        if (k != e && n != NO_TRIANGLE) __builtin_prefetch(corners_of(mesh, n));
+    }
+}
+
+// A side of an entered triangle other than its entry, as a portal from x to
+// y into triangle beyond (NO_TRIANGLE when the side is a polygon edge): the
+// apex is one of its ends, own is what the apex does to the limits on its
+// side of the portal and other what it does on the other side.
+struct Side {
+    uint32_t beyond;
+    uint32_t x_id, y_id;
+    LimitEffect own, other;
+};
+
+// Whether the search goes on over side, where child holds the limits with
+// the apex on its side of the portal; if so, child becomes the node of the
+// triangle beyond. Inlined: as a call of its own it costs the search a few
+// percent.
+[[gnu::always_inline]] inline bool goes_on_over(AcceptedSearch& search, const PolygonMesh& shape,
+                                                const SearchEdge& edge, const Side& side,
+                                                SearchNode& child) {
+    if (side.beyond == NO_TRIANGLE) return false;
+    // An apex outdone at B lies beyond B-P for every P that qualifies; over
+    // apex -> y it would lie beyond A-P as well, and P would then lie inside
+    // the triangle A, B, apex, on the near side of that portal. So that side
+    // is closed, and the mirror image holds at A.
+    if (side.own == LimitEffect::CLOSED || side.other == LimitEffect::OUTDONE) return false;
+    const Point& x = shape.vertex[side.x_id];
+    const Point& y = shape.vertex[side.y_id];
+    if (!window_reaches(shape, child, edge, x, y)) return false;
+    if (search.lines.few && child.depth % LINE_TEST_EVERY == 0 &&
+        misses_every_pending_point(search, shape, child, edge, x, y))
+        return false;
+    // A strip never enters a triangle twice (the points it can still lead to
+    // lie beyond every portal it has crossed), so no strip is longer than the
+    // triangulation; the bound only makes sure of an end.
+    if (child.depth == search.longest_strip) return false;
+    ++child.depth;
+    child.triangle = side.beyond;
+    child.entry = corner_index(shape.mesh, side.beyond, side.y_id);
+    return true;
+}
+
 // Enters node's triangle: its apex may be accepted, and the search goes on
 // over both other sides where the window still reaches beyond them. Where it
 // goes on over one side only, it enters that triangle at once (the stack's
@@ -280,12 +329,7 @@ void enter(AcceptedSearch& search, const PolygonMesh& shape, const SearchEdge& e
         const uint32_t y_id = corner_at(mesh, t, e);
         const uint32_t x_id = corner_at(mesh, t, next_corner(e));
         const uint32_t apex = corner_at(mesh, t, previous_corner(e));
-        // The walk is bound by the loads of the next triangles: start both
-        // before the tests decide which of them are entered.
-        for (uint32_t k = 0; k < 3; ++k) {
-            const uint32_t n = neighbour_at(mesh, t, k);
-            if (k != e && n != NO_TRIANGLE) __builtin_prefetch(corners_of(mesh, n));
-        }
+        prefetch_next_triangles(mesh, t, e);
         // Such fans are long only on grids a few lines thick.
         if (search.lines.few && orient(edge.b, edge.a, shape.vertex[apex]) == 0) {
             walk_line_fan(search, shape, edge, node);
@@ -296,41 +340,18 @@ void enter(AcceptedSearch& search, const PolygonMesh& shape, const SearchEdge& e
         SearchNode over[2] = {node, node};
         const LimitEffect at_b = limit_at_b(shape, edge, apex, over[0]);
         const LimitEffect at_a = limit_at_a(shape, edge, apex, over[1]);
-        // An apex outdone at B lies beyond B-P for every P that qualifies; over
-        // apex -> y it would lie beyond A-P as well, and P would then lie inside
-        // the triangle A, B, apex, on the near side of that portal. So that side
-        // is closed, and the mirror image holds at A. Such an apex cannot qualify
-        // either.
+        // An apex outdone on either side cannot qualify (see goes_on_over).
         if (at_a != LimitEffect::OUTDONE && at_b != LimitEffect::OUTDONE) {
             take_apex(search, shape, edge, node, apex);
         }
-        bool open[2] = {false, false};
-        for (const bool apex_on_b_side : {true, false}) {
-            // Over x -> apex the new portal is (x, apex), over apex -> y it is (apex, y).
-            const uint32_t side = apex_on_b_side ? next_corner(e) : previous_corner(e);
-            const uint32_t n = neighbour_at(mesh, t, side);
-            if (n == NO_TRIANGLE) continue;
-            const LimitEffect own = apex_on_b_side ? at_b : at_a;
-            const LimitEffect other = apex_on_b_side ? at_a : at_b;
-            if (own == LimitEffect::CLOSED || other == LimitEffect::OUTDONE) continue;
-            SearchNode& child = over[apex_on_b_side ? 0 : 1];
-            const uint32_t px = apex_on_b_side ? x_id : apex;
-            const uint32_t py = apex_on_b_side ? apex : y_id;
-            if (!window_reaches(shape, child, edge, shape.vertex[px], shape.vertex[py])) continue;
-            if (search.lines.few && child.depth % LINE_TEST_EVERY == 0 &&
-                misses_every_pending_point(search, shape, child, edge, shape.vertex[px],
-                                           shape.vertex[py]))
-                continue;
-            // A strip never enters a triangle twice (the points it can still
-            // lead to lie beyond every portal it has crossed), so no strip is
-            // longer than the triangulation; the bound only makes sure of an
-            // end.
-            if (child.depth == search.longest_strip) continue;
-            ++child.depth;
-            child.triangle = n;
-            child.entry = corner_index(mesh, n, py);
-            open[apex_on_b_side ? 0 : 1] = true;
-        }
+        const bool open[2] = {
+            goes_on_over(search, shape, edge,
+                         Side{neighbour_at(mesh, t, next_corner(e)), x_id, apex, at_b, at_a},
+                         over[0]),
+            goes_on_over(search, shape, edge,
+                         Side{neighbour_at(mesh, t, previous_corner(e)), apex, y_id, at_a, at_b},
+                         over[1]),
+        };
         if (open[0] != open[1] && search.entered < budget) {
             ++search.entered;
             node = over[open[0] ? 0 : 1];

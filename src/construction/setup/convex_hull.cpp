@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "construction/core/predicates.h"
+#include "construction/setup/convex_hull_for_testing.h"
 
 namespace gridpoly {
 

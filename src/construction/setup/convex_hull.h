@@ -19,12 +19,6 @@ void copy_points(uint32_t count, const Point* source, Point* destination);
 // exists), else 0.
 int32_t all_on_one_line(const Point* points, uint32_t count);
 
-// Moves the point in slot k down the heap of slots 1..last (children of k are
-// 2k and 2k + 1) until its subtree is in rank order again; points[0] is the
-// anchor. smallest_angle is a point on the smallest angle around the anchor
-// present in the set, which decides the order along that one ray.
-void sift_down(uint32_t k, Point* points, uint32_t last, const Point& smallest_angle);
-
 // Reorders points[0..count-1] (count >= 3, pairwise distinct): the anchor, the
 // first point in array order with the smallest y, into slot 0, the others by
 // decreasing angle around it (y up: 180 degrees for a point on its row to its

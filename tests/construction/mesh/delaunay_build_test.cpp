@@ -1,12 +1,13 @@
 #include "construction/mesh/delaunay_build.h"
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <string>
 #include <vector>
 
 #include "support/mesh_check.h"
+#include "support/seeded_meshes.h"
 
 namespace gridpoly {
 namespace {
@@ -24,28 +25,24 @@ TEST(DelaunayBuild, TriangulatesTheHullWithEmptyCircles) {
         {"256x256", 256, 256, 300, 100}, {"Wide", 1048576, 1000, 200, 40},
         {"Tall", 300, 3000000, 200, 40},
     };
-    for (const testing::GridRow& row : rows) {
-        uint32_t built = 0;
-        for (uint32_t k = 0; k < row.seeds; ++k) {
-            const uint32_t seed = 77 + k * 2654435761u;
-            const int64_t cells = int64_t{row.xmax} * row.ymax;
-            const auto nedges = static_cast<int32_t>(
-                std::min<int64_t>(cells, 3 + seed % static_cast<uint32_t>(row.most_nedges - 2)));
-            SCOPED_TRACE(std::string(row.name) + " seed " + std::to_string(seed) + " nedges " +
-                         std::to_string(nedges));
-            PolygonMesh shape;
-            if (!testing::polygon_mesh_for(seed, nedges, row.xmax, row.ymax, shape)) continue;
-            ++built;
-            ASSERT_EQ(mesh_fault(shape.mesh), "");
-            ASSERT_EQ(testing::triangulation_fault(shape), "");
-            ASSERT_EQ(testing::empty_circle_fault(shape, true), "");
-            // The links and the pending flags describe the hull and the points.
-            ASSERT_EQ(testing::polygon_ids(shape).size(), shape.first_pending);
-            ASSERT_EQ(testing::pending_ids(shape).size(),
-                      static_cast<size_t>(nedges) - shape.first_pending);
-        }
-        EXPECT_GT(built, row.seeds / 2) << row.name;
-    }
+    testing::for_each_seeded_mesh(rows, 77, [](PolygonMesh& shape, uint32_t, int32_t nedges) {
+        ASSERT_EQ(mesh_fault(shape.mesh), "");
+        ASSERT_EQ(testing::triangulation_fault(shape), "");
+        ASSERT_EQ(testing::empty_circle_fault(shape, true), "");
+        // The links and the pending flags describe the hull and the points.
+        ASSERT_EQ(testing::polygon_ids(shape).size(), shape.first_pending);
+        ASSERT_EQ(testing::pending_ids(shape).size(),
+                  static_cast<size_t>(nedges) - shape.first_pending);
+    });
+}
+
+// A sweep whose seeds build no mesh (every point on one column) fails rather
+// than passing with nothing checked.
+TEST(DelaunayBuild, SweepThatBuildsNoMeshFails) {
+    static const testing::GridRow rows[] = {{"1x50", 1, 50, 20, 10}};
+    EXPECT_NONFATAL_FAILURE(
+        testing::for_each_seeded_mesh(rows, 77, [](PolygonMesh&, uint32_t, int32_t) {}),
+        "too few seeds built a mesh");
 }
 
 // A hull with no pending point: its triangulation alone; the square with a

@@ -7,12 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "construction/setup/construction_setup.h"
-#include "construction/reference/point_insertion.h"
 #include "construction/core/random_source.h"
+#include "construction/reference/point_insertion.h"
+#include "construction/setup/construction_setup.h"
 #include "construction/triangulated_insertion.h"
 #include "support/mesh_check.h"
 #include "support/polygon_check.h"
+#include "support/seeded_meshes.h"
 
 namespace gridpoly {
 namespace {
@@ -64,12 +65,10 @@ void note_pockets(const PocketScratch& scratch, PocketsSeen& seen) {
     }
 }
 
-// A whole construction of seed, each accepted point (chosen at random among
-// all edges) cut in and the pockets refilled, checked after every step.
-void insert_all_checked(uint32_t seed, int32_t nedges, int32_t xmax, int32_t ymax,
-                        PocketsSeen& seen) {
-    PolygonMesh shape;
-    if (!testing::polygon_mesh_for(seed, nedges, xmax, ymax, shape)) return;
+// A whole construction from shape (the first triangulation of seed), each
+// accepted point (chosen at random among all edges) cut in and the pockets
+// refilled, checked after every step.
+void insert_all_checked(PolygonMesh& shape, uint32_t seed, PocketsSeen& seen) {
     PocketScratch scratch;
     uint32_t pick = seed;
     for (;;) {
@@ -90,18 +89,9 @@ TEST(PocketFill, EveryInsertionKeepsAConstrainedDelaunayTriangulation) {
         {"Tall", 300, 3000000, 60, 20},
     };
     PocketsSeen seen;
-    for (const testing::GridRow& row : rows) {
-        for (uint32_t k = 0; k < row.seeds; ++k) {
-            const uint32_t seed = 9 + k * 2654435761u;
-            const int64_t cells = int64_t{row.xmax} * row.ymax;
-            const auto nedges = static_cast<int32_t>(
-                std::min<int64_t>(cells, 3 + seed % static_cast<uint32_t>(row.most_nedges - 2)));
-            SCOPED_TRACE(std::string(row.name) + " seed " + std::to_string(seed) + " nedges " +
-                         std::to_string(nedges));
-            insert_all_checked(seed, nedges, row.xmax, row.ymax, seen);
-            if (::testing::Test::HasFatalFailure()) return;
-        }
-    }
+    testing::for_each_seeded_mesh(rows, 9, [&seen](PolygonMesh& shape, uint32_t seed, int32_t) {
+        insert_all_checked(shape, seed, seen);
+    });
 }
 
 // Thin grids give long pockets (fans over collinear rows, cocircular points)
@@ -122,7 +112,9 @@ TEST(PocketFill, LongPocketsOnThinGridsStayConstrainedDelaunay) {
     for (const Run& run : runs) {
         SCOPED_TRACE("seed " + std::to_string(run.seed) + " on " + std::to_string(run.xmax) +
                      " x " + std::to_string(run.ymax));
-        insert_all_checked(run.seed, run.nedges, run.xmax, run.ymax, seen);
+        PolygonMesh shape;
+        ASSERT_TRUE(testing::polygon_mesh_for(run.seed, run.nedges, run.xmax, run.ymax, shape));
+        insert_all_checked(shape, run.seed, seen);
         if (::testing::Test::HasFatalFailure()) return;
     }
     EXPECT_GT(seen.longest, 40u);

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "construction/mesh/pocket_triangulation_for_testing.h"
 #include "support/mesh_check.h"
 
 namespace gridpoly {

@@ -7,9 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "construction/mesh/pocket_fill.h"
 #include "construction/core/random_source.h"
+#include "construction/mesh/pocket_fill.h"
 #include "support/mesh_check.h"
+#include "support/seeded_meshes.h"
 
 namespace gridpoly {
 namespace {
@@ -91,31 +92,19 @@ TEST(AcceptedPoints, ExactlyWhatCanInsertAccepts) {
         {"5x200", 5, 200, 80, 20},
         {"4000x3", 4000, 3, 120, 6},
     };
-    for (const testing::GridRow& row : rows) {
-        for (uint32_t k = 0; k < row.seeds; ++k) {
-            const uint32_t seed = 5 + k * 2654435761u;
-            const int64_t cells = int64_t{row.xmax} * row.ymax;
-            const auto nedges = static_cast<int32_t>(
-                std::min<int64_t>(cells, 3 + seed % static_cast<uint32_t>(row.most_nedges - 2)));
-            SCOPED_TRACE(std::string(row.name) + " seed " + std::to_string(seed) + " nedges " +
-                         std::to_string(nedges));
-            PolygonMesh shape;
-            if (!testing::polygon_mesh_for(seed, nedges, row.xmax, row.ymax, shape)) continue;
-            AcceptedSearch search;
-            prepare_accepted_search(search, shape);
-            PocketScratch scratch;
-            uint32_t pick = seed;
-            for (;;) {
-                const std::vector<testing::EdgeAndPoint> pairs =
-                    testing::accepted_by_can_insert(shape);
-                expect_state_agrees(search, shape, pairs);
-                if (::testing::Test::HasFatalFailure() || pairs.empty()) break;
-                const testing::EdgeAndPoint& chosen = pairs[rng_step(pick) % pairs.size()];
-                insert_into_edge(shape, chosen.a, chosen.p, scratch);
-            }
-            if (::testing::Test::HasFatalFailure()) return;
+    testing::for_each_seeded_mesh(rows, 5, [](PolygonMesh& shape, uint32_t seed, int32_t) {
+        AcceptedSearch search;
+        prepare_accepted_search(search, shape);
+        PocketScratch scratch;
+        uint32_t pick = seed;
+        for (;;) {
+            const std::vector<testing::EdgeAndPoint> pairs = testing::accepted_by_can_insert(shape);
+            expect_state_agrees(search, shape, pairs);
+            if (::testing::Test::HasFatalFailure() || pairs.empty()) break;
+            const testing::EdgeAndPoint& chosen = pairs[rng_step(pick) % pairs.size()];
+            insert_into_edge(shape, chosen.a, chosen.p, scratch);
         }
-    }
+    });
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "construction/core/predicates.h"
 #include "construction/core/random_source.h"
+#include "construction/setup/convex_hull_for_testing.h"
 #include "support/polygon_check.h"
 
 namespace gridpoly {
