@@ -10,10 +10,11 @@
 #include <vector>
 
 #include "construction/setup/convex_hull.h"
-#include "construction/draws/draw_replay.h"
+#include "construction/draws/point_draws_for_testing.h"
 #include "construction/reference/point_insertion.h"
 #include "construction/core/random_source.h"
 #include "construction/triangulated_insertion.h"
+#include "construction/triangulated_insertion_for_testing.h"
 #include "fuzz_check.h"
 
 namespace gridpoly::fuzzing {

@@ -52,24 +52,6 @@ const uint32_t* reciprocals_for(uint32_t live, uint32_t& covered) {
     return t.value.get();
 }
 
-uint32_t draw_down_to(uint32_t floor, uint32_t& state, uint32_t& count, uint32_t* ranks,
-                      uint32_t k) {
-    uint32_t s = state;
-    uint32_t c = count;
-    uint32_t hit = k;
-    while (hit == k && c >= floor) {
-        const uint32_t i = draw_position(s, c);
-        --c;
-        for (uint32_t m = 0; m < k; ++m) {
-            if (ranks[m] == i) hit = m;
-            ranks[m] -= ranks[m] > i ? 1u : 0u;
-        }
-    }
-    state = s;
-    count = c;
-    return hit;
-}
-
 uint32_t finish_block(uint32_t state, uint32_t count, const uint32_t* position, uint32_t hit_draw,
                       uint32_t hit_rank, const uint32_t* saved, uint32_t& state_out, uint32_t& live,
                       uint32_t* ranks, uint32_t k) {

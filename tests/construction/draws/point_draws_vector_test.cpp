@@ -6,11 +6,12 @@
 #include <cstdint>
 #include <vector>
 
-#include "construction/setup/construction_setup.h"
-#include "construction/draws/draw_replay.h"
-#include "construction/reference/point_insertion.h"
 #include "construction/core/random_source.h"
-#include "construction/triangulated_insertion.h"
+#include "construction/draws/point_draws_for_testing.h"
+#include "construction/reference/point_insertion.h"
+#include "construction/setup/construction_setup.h"
+#include "construction/triangulated_insertion_for_testing.h"
+#include "support/draw_forms.h"
 
 namespace gridpoly {
 namespace {
@@ -64,33 +65,11 @@ Outcome reference_draws(uint32_t state, uint32_t live, std::vector<uint32_t> ran
     }
 }
 
-// Every form, and the program's choice among them; a form this processor
-// lacks plays a narrower one, which must give the same answers too.
-struct Form {
-    const char* name;
-    bool program;
-    DrawForm form;
-};
-
-const Form FORMS[] = {
-    {"scalar", false, DrawForm::SCALAR}, {"sse2", false, DrawForm::SSE2},
-    {"avx2", false, DrawForm::AVX2},     {"avx512", false, DrawForm::AVX512},
-    {"program", true, DrawForm::SCALAR},
-};
-
-Outcome play(const Form& form, uint32_t state, uint32_t live, std::vector<uint32_t> ranks) {
-    const auto k = static_cast<uint32_t>(ranks.size());
-    uint32_t hit = 0;
-    if (form.program) {
-        // The thread's generator, given back as it was.
-        const uint32_t kept = rng_get_state();
-        rng_set_state(state);
-        hit = play_point_draws(live, ranks.data(), k);
-        state = rng_get_state();
-        rng_set_state(kept);
-    } else {
-        hit = play_point_draws_in(form.form, state, live, ranks.data(), k);
-    }
+// One form's call from state, and everything it leaves behind.
+Outcome play(const testing::DrawFormRow& form, uint32_t state, uint32_t live,
+             std::vector<uint32_t> ranks) {
+    const uint32_t hit = testing::play_draw_form(form, state, live, ranks.data(),
+                                                 static_cast<uint32_t>(ranks.size()));
     return Outcome{hit, state, live, ranks};
 }
 
@@ -98,7 +77,7 @@ Outcome play(const Form& form, uint32_t state, uint32_t live, std::vector<uint32
 // at the first difference.
 bool forms_agree(uint32_t state, uint32_t live, const std::vector<uint32_t>& ranks) {
     const Outcome want = reference_draws(state, live, ranks);
-    for (const Form& form : FORMS) {
+    for (const testing::DrawFormRow& form : testing::DRAW_FORMS) {
         const Outcome got = play(form, state, live, ranks);
         if (got == want) continue;
         ADD_FAILURE() << form.name << " differs: state " << state << ", live " << live << ", k "
