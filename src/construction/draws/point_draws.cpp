@@ -1,6 +1,7 @@
 #include "construction/draws/point_draws.h"
 
 #include <cstddef>
+#include <type_traits>
 
 #include "construction/core/random_source.h"
 #include "construction/draws/point_draws_for_testing.h"
@@ -27,6 +28,9 @@ struct FormChoice {
 };
 
 thread_local FormChoice chosen = {available_at_most(DrawForm::AVX512), false};
+// A thread_local with a destructor makes the C library register it per
+// thread, which aborts the process when memory is short.
+static_assert(std::is_trivially_destructible_v<FormChoice>);
 
 }  // namespace
 

@@ -75,8 +75,9 @@ alignas(64) inline constexpr BlockJumps BLOCK_JUMPS = make_block_jumps();
 
 // The reciprocals of the counts, value[c] = floor((2^32 - 1) / c): for p
 // below 2^30 the high half of p * value[c] is floor(p / c) or one less. The
-// table is grown to hold count live when it can; covered receives how many
-// counts it holds (0 when there is none, and then the result is null).
+// table, shared by every thread, is grown to hold count live when it can;
+// covered receives how many counts it holds (0 when there is none, and then
+// the result is null). The result stays valid for the life of the process.
 const uint32_t* reciprocals_for(uint32_t live, uint32_t& covered);
 
 // After a vector form found its first hit at draw hit_draw of the block that

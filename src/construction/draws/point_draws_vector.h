@@ -26,7 +26,7 @@ namespace gridpoly {
 // so a block without such a lane moves each rank by one popcount, and only
 // the lanes in that window are followed in order.
 //
-// The table, one per thread, holds 4 bytes per count up to the largest
+// The table, one for the process, holds 4 bytes per count up to the largest
 // live the forms were called with (at most 2^24 counts); draws at counts
 // above it, and the last draws below one block's length, are played one at a
 // time. Calls with more than VECTOR_RANKS_LIMIT ranks, and all calls when the

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
+#include <thread>
 #include <vector>
 
 #include "construction/core/random_source.h"
@@ -237,6 +239,30 @@ TEST(PointDrawsVector, EveryFormMatchesReferenceOnRandomCalls) {
         std::swap(ranks[0], ranks[next() % k]);
         ASSERT_TRUE(forms_agree(state, live, ranks)) << "case " << c;
     }
+}
+
+// Threads that grow the one reciprocal table and read it at once: pools that
+// grow call by call up to 2^23 counts, every form on every thread as the
+// plain rule plays it.
+TEST(PointDrawsVector, ThreadsGrowingTheTableAgree) {
+    std::atomic<uint32_t> agreed{0};
+    const auto calls = [&agreed](uint32_t thread) {
+        uint32_t x = 7u + thread;
+        for (uint32_t c = 0; c < 48; ++c) {
+            x = lcg_step(x);
+            const uint32_t live = (uint32_t{1} << (8 + c / 3)) + (x >> 8) % 1000;
+            x = lcg_step(x);
+            const uint32_t k = 1 + (x >> 8) % 32;
+            std::vector<uint32_t> ranks;
+            for (uint32_t m = 0; m < k; ++m) ranks.push_back(m * (live / k) + (x >> 20) % 64);
+            if (!forms_agree(lcg_step(x), live, ranks)) return;
+            agreed.fetch_add(1);
+        }
+    };
+    std::vector<std::thread> threads;
+    for (uint32_t t = 0; t < 4; ++t) threads.emplace_back(calls, t);
+    for (std::thread& t : threads) t.join();
+    EXPECT_EQ(agreed.load(), 4u * 48u);
 }
 
 // Every call of real runs, recorded by the traced insertion; the generator's
