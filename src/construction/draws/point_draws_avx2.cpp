@@ -48,10 +48,10 @@ struct Avx2Lanes {
         return _mm256_madd_epi16(r1, r2);
     }
     GRIDPOLY_AVX2_LANES Vector min(Vector a, Vector b) { return _mm256_min_epu32(a, b); }
-    // One bit per lane where a is below b; both below 2^31, so a signed
+    // One bit per lane where a is above b; both below 2^31, so a signed
     // compare does.
-    GRIDPOLY_AVX2_LANES uint64_t less(Vector a, Vector b) {
-        const int mask = _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpgt_epi32(b, a)));
+    GRIDPOLY_AVX2_LANES uint64_t greater(Vector a, Vector b) {
+        const int mask = _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpgt_epi32(a, b)));
         return uint64_t{static_cast<uint32_t>(mask)};
     }
 };

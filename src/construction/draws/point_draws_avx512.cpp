@@ -48,9 +48,9 @@ struct Avx512Lanes {
         return _mm512_madd_epi16(r1, r2);
     }
     GRIDPOLY_AVX512_LANES Vector min(Vector a, Vector b) { return _mm512_min_epu32(a, b); }
-    // One bit per lane where a is below b.
-    GRIDPOLY_AVX512_LANES uint64_t less(Vector a, Vector b) {
-        return uint64_t{_mm512_cmplt_epu32_mask(a, b)};
+    // One bit per lane where a is above b.
+    GRIDPOLY_AVX512_LANES uint64_t greater(Vector a, Vector b) {
+        return uint64_t{_mm512_cmpgt_epu32_mask(a, b)};
     }
 };
 

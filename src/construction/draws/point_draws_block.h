@@ -51,6 +51,7 @@ GRIDPOLY_BLOCK_TARGET __attribute__((always_inline)) inline uint32_t play_in_blo
     using Vector = typename L::Vector;
     constexpr uint32_t VECTORS = 4;
     constexpr uint32_t BLOCK = L::LANES * VECTORS;
+    constexpr uint64_t BLOCK_LANES = BLOCK == 64 ? ~uint64_t{0} : (uint64_t{1} << BLOCK) - 1;
     uint32_t covered = 0;
     const uint32_t* reciprocal = reciprocals_for(live, covered);
     if (reciprocal == nullptr || k > VECTOR_RANKS_LIMIT) {
@@ -81,15 +82,14 @@ GRIDPOLY_BLOCK_TARGET __attribute__((always_inline)) inline uint32_t play_in_blo
         uint32_t hit_draw = BLOCK;
         for (uint32_t m = 0; m < k; ++m) {
             const Vector r = L::broadcast(ranks[m]);
-            const Vector past_r = L::broadcast(ranks[m] + 1);
             uint64_t below = 0;
-            uint64_t at_or_below = 0;
+            uint64_t above = 0;
             for (uint32_t v = 0; v < VECTORS; ++v) {
-                below |= L::less(reach[v], r) << (v * L::LANES);
-                at_or_below |= L::less(pos[v], past_r) << (v * L::LANES);
+                below |= L::greater(r, reach[v]) << (v * L::LANES);
+                above |= L::greater(pos[v], r) << (v * L::LANES);
             }
-            settle_rank(ranks, saved, m, below, at_or_below ^ below, position, BLOCK, hit_draw,
-                        hit_rank);
+            settle_rank(ranks, saved, m, below, ~(below | above) & BLOCK_LANES, position, BLOCK,
+                        hit_draw, hit_rank);
         }
         if (hit_draw != BLOCK) {
             return finish_block(s, count, position, hit_draw, hit_rank, saved, state, live, ranks,
