@@ -48,8 +48,13 @@ struct Avx2Lanes {
         return _mm256_madd_epi16(r1, r2);
     }
     GRIDPOLY_AVX2_LANES Vector min(Vector a, Vector b) { return _mm256_min_epu32(a, b); }
-    // One bit per lane where a is above b; both below 2^31, so a signed
+    // One bit per lane where a is below b; both below 2^31, so a signed
     // compare does.
+    GRIDPOLY_AVX2_LANES uint64_t less(Vector a, Vector b) { return greater(b, a); }
+    // A rank's window, [r - d, r] for draw d: the lanes neither certainly
+    // below r nor above it (side: the lanes whose position is above r).
+    GRIDPOLY_AVX2_LANES uint64_t side(Vector position, Vector r) { return greater(position, r); }
+    GRIDPOLY_AVX2_LANES uint64_t window(uint64_t below, uint64_t above) { return ~(below | above); }
     GRIDPOLY_AVX2_LANES uint64_t greater(Vector a, Vector b) {
         const int mask = _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpgt_epi32(a, b)));
         return uint64_t{static_cast<uint32_t>(mask)};

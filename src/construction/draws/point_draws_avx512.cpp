@@ -48,9 +48,18 @@ struct Avx512Lanes {
         return _mm512_madd_epi16(r1, r2);
     }
     GRIDPOLY_AVX512_LANES Vector min(Vector a, Vector b) { return _mm512_min_epu32(a, b); }
-    // One bit per lane where a is above b.
-    GRIDPOLY_AVX512_LANES uint64_t greater(Vector a, Vector b) {
-        return uint64_t{_mm512_cmpgt_epu32_mask(a, b)};
+    // One bit per lane where a is below b.
+    GRIDPOLY_AVX512_LANES uint64_t less(Vector a, Vector b) {
+        return uint64_t{_mm512_cmplt_epu32_mask(a, b)};
+    }
+    // A rank's window, [r - d, r] for draw d: the lanes at or below r that
+    // are not certainly below it (side: the lanes whose position is at most
+    // r).
+    GRIDPOLY_AVX512_LANES uint64_t side(Vector position, Vector r) {
+        return uint64_t{_mm512_cmple_epu32_mask(position, r)};
+    }
+    GRIDPOLY_AVX512_LANES uint64_t window(uint64_t below, uint64_t at_or_below) {
+        return at_or_below ^ below;
     }
 };
 

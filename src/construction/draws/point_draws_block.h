@@ -1,7 +1,8 @@
 // The block body of the AVX2 and AVX512 forms of the point draws, written
 // once over a lane-traits type L: L::Vector holds L::LANES counts or
 // positions, and L's operations (always inlined) are those of one
-// instruction set. Each form's source includes this header once, after
+// instruction set; L::side and L::window find a rank's window of lanes in
+// whichever way its compares make cheapest. Each form's source includes this header once, after
 // defining GRIDPOLY_BLOCK_TARGET as its target attribute, so that the body is
 // compiled for that instruction set alone; the functions have internal
 // linkage, so the forms' copies never meet.
@@ -83,13 +84,13 @@ GRIDPOLY_BLOCK_TARGET __attribute__((always_inline)) inline uint32_t play_in_blo
         for (uint32_t m = 0; m < k; ++m) {
             const Vector r = L::broadcast(ranks[m]);
             uint64_t below = 0;
-            uint64_t above = 0;
+            uint64_t side = 0;
             for (uint32_t v = 0; v < VECTORS; ++v) {
-                below |= L::greater(r, reach[v]) << (v * L::LANES);
-                above |= L::greater(pos[v], r) << (v * L::LANES);
+                below |= L::less(reach[v], r) << (v * L::LANES);
+                side |= L::side(pos[v], r) << (v * L::LANES);
             }
-            settle_rank(ranks, saved, m, below, ~(below | above) & BLOCK_LANES, position, BLOCK,
-                        hit_draw, hit_rank);
+            settle_rank(ranks, saved, m, below, L::window(below, side) & BLOCK_LANES, position,
+                        BLOCK, hit_draw, hit_rank);
         }
         if (hit_draw != BLOCK) {
             return finish_block(s, count, position, hit_draw, hit_rank, saved, state, live, ranks,
