@@ -6,11 +6,12 @@
 #include <cstdint>
 #include <vector>
 
-#include "construction/setup/construction_setup.h"
-#include "construction/draws/draw_replay.h"
-#include "construction/reference/point_insertion.h"
 #include "construction/core/random_source.h"
+#include "construction/draws/point_draws_for_testing.h"
+#include "construction/reference/point_insertion.h"
+#include "construction/setup/construction_setup.h"
 #include "construction/triangulated_insertion.h"
+#include "construction/triangulated_insertion_for_testing.h"
 
 namespace gridpoly {
 namespace {

@@ -9,10 +9,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "construction/setup/construction_setup.h"
-#include "construction/draws/draw_replay.h"
 #include "construction/core/random_source.h"
-#include "construction/triangulated_insertion.h"
+#include "construction/draws/point_draws_for_testing.h"
+#include "construction/setup/construction_setup.h"
+#include "construction/triangulated_insertion_for_testing.h"
 
 namespace gridpoly {
 namespace {

@@ -3,17 +3,18 @@
 // order and configuration, not only the ones random_points draws) from a
 // fuzzed generator state: the result, the polygon, the pending points in their
 // order, the live edge pool and the generator state afterwards. The
-// triangulated phase runs with a fuzzed search budget and draw form too.
+// triangulated phase runs with a fuzzed search budget, once in each draw form.
 #include <cstdint>
 #include <set>
 #include <utility>
 #include <vector>
 
-#include "construction/setup/convex_hull.h"
-#include "construction/draws/draw_replay.h"
-#include "construction/reference/point_insertion.h"
 #include "construction/core/random_source.h"
+#include "construction/draws/point_draws_for_testing.h"
+#include "construction/reference/point_insertion.h"
+#include "construction/setup/convex_hull.h"
 #include "construction/triangulated_insertion.h"
+#include "construction/triangulated_insertion_for_testing.h"
 #include "fuzz_check.h"
 
 namespace gridpoly::fuzzing {
@@ -46,6 +47,20 @@ void require_same(const Phase& want, const Phase& got) {
     for (uint32_t e = 0; e < want.edge_count; ++e) {
         require(want.edge_pool[e] == got.edge_pool[e], "same live edge pool");
     }
+}
+
+// The triangulated phase from start with the search budget chosen by low.
+Phase triangulated_phase(const Phase& start, uint32_t low) {
+    Phase got = start;
+    rng_set_state(start.rng);
+    got.result = low < 7 ? triangulated_insert_all_points_budgeted(
+                               got.edge_pool.data(), got.edge_count, got.remaining,
+                               got.points.data(), got.vertex_count, got.polygon.data(), low)
+                         : triangulated_insert_all_points(got.edge_pool.data(), got.edge_count,
+                                                          got.remaining, got.points.data(),
+                                                          got.vertex_count, got.polygon.data());
+    got.rng = rng_get_state();
+    return got;
 }
 
 }  // namespace
@@ -83,19 +98,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                     want.points.data(), want.vertex_count, want.polygon.data());
     want.rng = rng_get_state();
 
-    Phase got = start;
     // Budgets 0 to 6 reach the one-by-one draws at once or after a few
-    // triangles; the rest run as the program does.
+    // triangles; the rest run as the program does. Every draw form plays
+    // every call (forced: left to choose, these small pools would all play
+    // in SSE2), and then the program's own choice; each must match.
     const uint32_t low = budget_choice & 15u;
-    select_draw_form(static_cast<DrawForm>((budget_choice >> 4) & 3u));
-    rng_set_state(start.rng);
-    got.result = low < 7 ? triangulated_insert_all_points_budgeted(
-                               got.edge_pool.data(), got.edge_count, got.remaining,
-                               got.points.data(), got.vertex_count, got.polygon.data(), low)
-                         : triangulated_insert_all_points(got.edge_pool.data(), got.edge_count,
-                                                          got.remaining, got.points.data(),
-                                                          got.vertex_count, got.polygon.data());
-    got.rng = rng_get_state();
-    require_same(want, got);
+    for (const DrawForm form :
+         {DrawForm::SCALAR, DrawForm::SSE2, DrawForm::AVX2, DrawForm::AVX512}) {
+        select_draw_form(form, true);
+        require_same(want, triangulated_phase(start, low));
+    }
+    select_draw_form(widest_draw_form());
+    require_same(want, triangulated_phase(start, low));
     return 0;
 }

@@ -4,12 +4,14 @@
 #include <cstdint>
 #include <new>
 
-#include "construction/search/accepted_points.h"
-#include "construction/mesh/delaunay_build.h"
-#include "construction/draws/draw_replay.h"
-#include "construction/mesh/pocket_fill.h"
 #include "construction/core/random_source.h"
+#include "construction/draws/point_draws.h"
+#include "construction/draws/point_draws_for_testing.h"
 #include "construction/draws/rank_index.h"
+#include "construction/mesh/delaunay_build.h"
+#include "construction/mesh/pocket_fill.h"
+#include "construction/search/accepted_points.h"
+#include "construction/triangulated_insertion_for_testing.h"
 
 // The insertion phase by a triangulation kept in step with the polygon.
 //
@@ -23,7 +25,7 @@
 //   triangulation from the edge finds exactly those points (accepted_points).
 // - The point draws are played against the pool positions (ranks, from
 //   rank_index) of those points alone; when there is none the generator jumps
-//   ahead over all of the edge's draws (draw_replay). For an edge whose search
+//   ahead over all of the edge's draws (point_draws). For an edge whose search
 //   grows long (a short edge that sees far), the drawn points are tested one
 //   by one instead, and the search is completed only after several misses.
 // - The chosen point's triangle is cut off the triangulation and the two

@@ -8,10 +8,12 @@
 #include <utility>
 #include <vector>
 
-#include "construction/setup/construction_setup.h"
-#include "construction/draws/draw_replay.h"
-#include "construction/reference/point_insertion.h"
 #include "construction/core/random_source.h"
+#include "construction/draws/point_draws_for_testing.h"
+#include "construction/reference/point_insertion.h"
+#include "construction/setup/construction_setup.h"
+#include "construction/triangulated_insertion_for_testing.h"
+#include "support/draw_forms.h"
 #include "support/polygon_check.h"
 
 namespace gridpoly {
@@ -179,11 +181,12 @@ INSTANTIATE_TEST_SUITE_P(Rows, TriangulatedInsertionSweep, ::testing::ValuesIn(S
                          });
 
 // Whole runs with the point draws in each form, of which the program selects
-// only the widest this processor has.
+// only the widest this processor has; forced, so that these small runs play
+// their every call in it.
 TEST(TriangulatedInsertion, EveryDrawFormMatchesReference) {
     const DrawForm before = selected_draw_form();
     for (uint32_t k = 0; k < 300; ++k) {
-        select_draw_form(static_cast<DrawForm>(k % 4));
+        select_draw_form(testing::DRAW_FORMS[k % 4].form, true);
         const uint32_t seed = seed_of(31, k);
         PhaseState start;
         if (!prepare(seed, static_cast<int32_t>(3 + seed % 200), 64, 64, start)) continue;

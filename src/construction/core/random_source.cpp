@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <new>
+#include <type_traits>
 
 namespace gridpoly {
 
@@ -9,6 +10,8 @@ namespace {
 
 // One state per thread, so that builds on several threads do not share it.
 thread_local uint32_t rng_state = 1;
+// No destructor, which the C library would have to register per thread.
+static_assert(std::is_trivially_destructible_v<decltype(rng_state)>);
 
 }  // namespace
 

@@ -1,7 +1,8 @@
 #pragma once
 
-// What the vector forms of the point draws share: the lane constants of a
-// block, the reciprocal table and the steps that settle a block's ranks.
+// What the block forms of the point draws (AVX2, AVX512) share apart from
+// their block body (point_draws_block.h): the lane constants of a block, the
+// reciprocal table and the steps that settle a block's ranks.
 
 #include <cstdint>
 
@@ -74,15 +75,10 @@ alignas(64) inline constexpr BlockJumps BLOCK_JUMPS = make_block_jumps();
 
 // The reciprocals of the counts, value[c] = floor((2^32 - 1) / c): for p
 // below 2^30 the high half of p * value[c] is floor(p / c) or one less. The
-// table is grown to hold count live when it can; covered receives how many
-// counts it holds (0 when there is none, and then the result is null).
+// table, shared by every thread, is grown to hold count live when it can;
+// covered receives how many counts it holds (0 when there is none, and then
+// the result is null). The result stays valid for the life of the process.
 const uint32_t* reciprocals_for(uint32_t live, uint32_t& covered);
-
-// Plays draws one at a time against every rank while count is at least
-// floor: the draws above the reciprocal table. Returns the rank hit, or k
-// when none was.
-uint32_t draw_down_to(uint32_t floor, uint32_t& state, uint32_t& count, uint32_t* ranks,
-                      uint32_t k);
 
 // After a vector form found its first hit at draw hit_draw of the block that
 // started at state, count and the ranks in saved: the ranks played up to

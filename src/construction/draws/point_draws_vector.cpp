@@ -1,7 +1,9 @@
 #include "construction/draws/point_draws_vector.h"
 
+#include <atomic>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <new>
 
 #include "construction/draws/point_draws_lanes.h"
@@ -13,61 +15,57 @@ namespace gridpoly {
 namespace lanes {
 namespace {
 
-// Grown on demand, never beyond TABLE_LIMIT counts; one per thread, as the
-// generator is.
+// Grown on demand, never beyond TABLE_LIMIT counts. The reciprocals are the
+// same for every thread, so the process keeps one table. A grown table is
+// filled before it is published, and a table outgrown stays allocated (a
+// thread may still be reading it): with the table at least doubling, the
+// outgrown ones together hold fewer counts than the latest. No table is a
+// thread_local with a destructor, which the C library would have to register
+// per thread, a registration that aborts the process when memory is short.
 constexpr uint32_t TABLE_LIMIT = uint32_t{1} << 24;
 
 struct ReciprocalTable {
-    std::unique_ptr<uint32_t[]> value;
-    uint32_t counts = 0;  // value[c] is set for c < counts
+    uint32_t* value;
+    uint32_t counts;                  // value[c] is set for c < counts
+    const ReciprocalTable* outgrown;  // kept reachable, never freed
 };
 
-thread_local ReciprocalTable reciprocal_table;
+std::atomic<const ReciprocalTable*> latest_table{nullptr};
+std::mutex growing_table;
+
+// The latest table, grown to hold count live when the memory for it can be
+// had (by this thread or, meanwhile, another); else the table as it was.
+const ReciprocalTable* grow_table(uint32_t live) {
+    const std::lock_guard<std::mutex> hold(growing_table);
+    const ReciprocalTable* t = latest_table.load(std::memory_order_relaxed);
+    const uint32_t have = t == nullptr ? 0 : t->counts;
+    if (live < have || have >= TABLE_LIMIT) return t;  // grown meanwhile
+    uint64_t want = uint64_t{live} + 1;
+    if (want < 2 * uint64_t{have}) want = 2 * uint64_t{have};
+    if (want > TABLE_LIMIT) want = TABLE_LIMIT;
+    const auto n = static_cast<uint32_t>(want);
+    std::unique_ptr<uint32_t[]> value(new (std::nothrow) uint32_t[n]);
+    std::unique_ptr<ReciprocalTable> grown(new (std::nothrow) ReciprocalTable);
+    if (!value || !grown) return t;
+    uint32_t c = 1;
+    value[0] = 0;
+    if (have != 0) {
+        std::memcpy(value.get(), t->value, sizeof(uint32_t) * have);
+        c = have;
+    }
+    for (; c < n; ++c) value[c] = 0xFFFFFFFFu / c;
+    *grown = ReciprocalTable{value.release(), n, t};
+    latest_table.store(grown.get(), std::memory_order_release);
+    return grown.release();
+}
 
 }  // namespace
 
 const uint32_t* reciprocals_for(uint32_t live, uint32_t& covered) {
-    ReciprocalTable& t = reciprocal_table;
-    if (live >= t.counts && t.counts < TABLE_LIMIT) {
-        uint64_t want = uint64_t{live} + 1;
-        if (want < 2 * uint64_t{t.counts}) want = 2 * uint64_t{t.counts};
-        if (want > TABLE_LIMIT) want = TABLE_LIMIT;
-        const auto n = static_cast<uint32_t>(want);
-        std::unique_ptr<uint32_t[]> grown(new (std::nothrow) uint32_t[n]);
-        if (grown) {
-            uint32_t c = 0;
-            if (t.counts != 0) {
-                std::memcpy(grown.get(), t.value.get(), sizeof(uint32_t) * t.counts);
-                c = t.counts;
-            } else {
-                grown[0] = 0;
-                c = 1;
-            }
-            for (; c < n; ++c) grown[c] = 0xFFFFFFFFu / c;
-            t.value = std::move(grown);
-            t.counts = n;
-        }
-    }
-    covered = t.counts;
-    return t.value.get();
-}
-
-uint32_t draw_down_to(uint32_t floor, uint32_t& state, uint32_t& count, uint32_t* ranks,
-                      uint32_t k) {
-    uint32_t s = state;
-    uint32_t c = count;
-    uint32_t hit = k;
-    while (hit == k && c >= floor) {
-        const uint32_t i = draw_position(s, c);
-        --c;
-        for (uint32_t m = 0; m < k; ++m) {
-            if (ranks[m] == i) hit = m;
-            ranks[m] -= ranks[m] > i ? 1u : 0u;
-        }
-    }
-    state = s;
-    count = c;
-    return hit;
+    const ReciprocalTable* t = latest_table.load(std::memory_order_acquire);
+    if (t == nullptr || (live >= t->counts && t->counts < TABLE_LIMIT)) t = grow_table(live);
+    covered = t == nullptr ? 0 : t->counts;
+    return t == nullptr ? nullptr : t->value;
 }
 
 uint32_t finish_block(uint32_t state, uint32_t count, const uint32_t* position, uint32_t hit_draw,

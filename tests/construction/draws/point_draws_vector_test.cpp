@@ -3,14 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
+#include <thread>
 #include <vector>
 
-#include "construction/setup/construction_setup.h"
-#include "construction/draws/draw_replay.h"
-#include "construction/reference/point_insertion.h"
 #include "construction/core/random_source.h"
-#include "construction/triangulated_insertion.h"
+#include "construction/draws/point_draws_for_testing.h"
+#include "construction/reference/point_insertion.h"
+#include "construction/setup/construction_setup.h"
+#include "construction/triangulated_insertion_for_testing.h"
+#include "support/draw_forms.h"
 
 namespace gridpoly {
 namespace {
@@ -64,33 +67,11 @@ Outcome reference_draws(uint32_t state, uint32_t live, std::vector<uint32_t> ran
     }
 }
 
-// Every form, and the program's choice among them; a form this processor
-// lacks plays a narrower one, which must give the same answers too.
-struct Form {
-    const char* name;
-    bool program;
-    DrawForm form;
-};
-
-const Form FORMS[] = {
-    {"scalar", false, DrawForm::SCALAR}, {"sse2", false, DrawForm::SSE2},
-    {"avx2", false, DrawForm::AVX2},     {"avx512", false, DrawForm::AVX512},
-    {"program", true, DrawForm::SCALAR},
-};
-
-Outcome play(const Form& form, uint32_t state, uint32_t live, std::vector<uint32_t> ranks) {
-    const auto k = static_cast<uint32_t>(ranks.size());
-    uint32_t hit = 0;
-    if (form.program) {
-        // The thread's generator, given back as it was.
-        const uint32_t kept = rng_get_state();
-        rng_set_state(state);
-        hit = play_point_draws(live, ranks.data(), k);
-        state = rng_get_state();
-        rng_set_state(kept);
-    } else {
-        hit = play_point_draws_in(form.form, state, live, ranks.data(), k);
-    }
+// One form's call from state, and everything it leaves behind.
+Outcome play(const testing::DrawFormRow& form, uint32_t state, uint32_t live,
+             std::vector<uint32_t> ranks) {
+    const uint32_t hit = testing::play_draw_form(form, state, live, ranks.data(),
+                                                 static_cast<uint32_t>(ranks.size()));
     return Outcome{hit, state, live, ranks};
 }
 
@@ -98,7 +79,7 @@ Outcome play(const Form& form, uint32_t state, uint32_t live, std::vector<uint32
 // at the first difference.
 bool forms_agree(uint32_t state, uint32_t live, const std::vector<uint32_t>& ranks) {
     const Outcome want = reference_draws(state, live, ranks);
-    for (const Form& form : FORMS) {
+    for (const testing::DrawFormRow& form : testing::DRAW_FORMS) {
         const Outcome got = play(form, state, live, ranks);
         if (got == want) continue;
         ADD_FAILURE() << form.name << " differs: state " << state << ", live " << live << ", k "
@@ -258,6 +239,30 @@ TEST(PointDrawsVector, EveryFormMatchesReferenceOnRandomCalls) {
         std::swap(ranks[0], ranks[next() % k]);
         ASSERT_TRUE(forms_agree(state, live, ranks)) << "case " << c;
     }
+}
+
+// Threads that grow the one reciprocal table and read it at once: pools that
+// grow call by call up to 2^23 counts, every form on every thread as the
+// plain rule plays it.
+TEST(PointDrawsVector, ThreadsGrowingTheTableAgree) {
+    std::atomic<uint32_t> agreed{0};
+    const auto calls = [&agreed](uint32_t thread) {
+        uint32_t x = 7u + thread;
+        for (uint32_t c = 0; c < 48; ++c) {
+            x = lcg_step(x);
+            const uint32_t live = (uint32_t{1} << (8 + c / 3)) + (x >> 8) % 1000;
+            x = lcg_step(x);
+            const uint32_t k = 1 + (x >> 8) % 32;
+            std::vector<uint32_t> ranks;
+            for (uint32_t m = 0; m < k; ++m) ranks.push_back(m * (live / k) + (x >> 20) % 64);
+            if (!forms_agree(lcg_step(x), live, ranks)) return;
+            agreed.fetch_add(1);
+        }
+    };
+    std::vector<std::thread> threads;
+    for (uint32_t t = 0; t < 4; ++t) threads.emplace_back(calls, t);
+    for (std::thread& t : threads) t.join();
+    EXPECT_EQ(agreed.load(), 4u * 48u);
 }
 
 // Every call of real runs, recorded by the traced insertion; the generator's

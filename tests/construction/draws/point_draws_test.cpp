@@ -1,4 +1,4 @@
-#include "construction/draws/draw_replay.h"
+#include "construction/draws/point_draws.h"
 
 #include <gtest/gtest.h>
 
@@ -6,36 +6,22 @@
 #include <string>
 #include <vector>
 
-#include "construction/setup/construction_setup.h"
 #include "construction/core/random_source.h"
-#include "construction/triangulated_insertion.h"
+#include "construction/draws/point_draws_for_testing.h"
+#include "construction/setup/construction_setup.h"
+#include "construction/triangulated_insertion_for_testing.h"
+#include "support/draw_forms.h"
 
 namespace gridpoly {
 namespace {
 
-struct FormRow {
-    const char* name;
-    DrawForm form;
-    bool program;  // play_point_draws, which picks its form per call
-};
-
-// Every form this build and processor have; the scalar one always.
-std::vector<FormRow> forms() {
-    std::vector<FormRow> rows;
-    for (const FormRow& row :
-         {FormRow{"scalar", DrawForm::SCALAR, false}, FormRow{"sse2", DrawForm::SSE2, false},
-          FormRow{"avx2", DrawForm::AVX2, false}, FormRow{"avx512", DrawForm::AVX512, false}}) {
-        if (draw_form_available(row.form)) rows.push_back(row);
-    }
-    rows.push_back({"program", DrawForm::SCALAR, true});
-    return rows;
-}
+using testing::available_draw_forms;
+using testing::DrawFormRow;
 
 // One form's draws from the thread's generator, as play_point_draws makes them.
-uint32_t play_from_generator(const FormRow& row, uint32_t& live, uint32_t* ranks, uint32_t k) {
-    if (row.program) return play_point_draws(live, ranks, k);
+uint32_t play_from_generator(const DrawFormRow& row, uint32_t& live, uint32_t* ranks, uint32_t k) {
     uint32_t state = rng_get_state();
-    const uint32_t hit = play_point_draws_in(row.form, state, live, ranks, k);
+    const uint32_t hit = testing::play_draw_form(row, state, live, ranks, k);
     rng_set_state(state);
     return hit;
 }
@@ -58,7 +44,7 @@ std::vector<uint32_t> ranks_for(uint32_t seed, uint32_t live) {
 // The draws against ranks agree with drawing from a real point pool, in
 // every form.
 TEST(PlayPointDraws, AgreesWithThePoolInEveryForm) {
-    for (const FormRow& form : forms()) {
+    for (const DrawFormRow& form : available_draw_forms()) {
         SCOPED_TRACE(form.name);
         for (uint32_t seed = 0; seed < 600; ++seed) {
             const uint32_t live = 1 + seed % 97;
@@ -109,7 +95,7 @@ TEST(PlayPointDraws, EveryFormEqualsScalarOnRandomCalls) {
         uint32_t scalar_state = state;
         const uint32_t scalar_hit =
             play_point_draws_in(DrawForm::SCALAR, scalar_state, scalar_live, scalar.data(), size);
-        for (const FormRow& form : forms()) {
+        for (const DrawFormRow& form : available_draw_forms()) {
             SCOPED_TRACE(std::string(form.name) + ", call " + std::to_string(call));
             std::vector<uint32_t> vector = ranks;
             uint32_t vector_live = live;
@@ -139,7 +125,7 @@ TEST(ReplayDraws, RecordedCallsAgreeInEveryForm) {
         const uint32_t end = rng_get_state();
         const DrawForm before = selected_draw_form();
         std::vector<uint64_t> sums;
-        for (const FormRow& form : forms()) {
+        for (const DrawFormRow& form : available_draw_forms()) {
             select_draw_form(form.form);
             rng_set_state(start);
             sums.push_back(replay_draws(trace));
@@ -166,8 +152,9 @@ TEST(SkipPointDraws, TwoStepsPerPoint) {
 // scalar one is always there.
 TEST(DrawForm, SelectionFallsBackToANarrowerForm) {
     const DrawForm before = selected_draw_form();
-    for (const DrawForm form :
-         {DrawForm::SCALAR, DrawForm::SSE2, DrawForm::AVX2, DrawForm::AVX512}) {
+    for (const DrawFormRow& row : testing::DRAW_FORMS) {
+        if (row.program) continue;
+        const DrawForm form = row.form;
         select_draw_form(form);
         const DrawForm got = selected_draw_form();
         EXPECT_LE(static_cast<int>(got), static_cast<int>(form));

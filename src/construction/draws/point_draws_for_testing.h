@@ -1,23 +1,17 @@
 #pragma once
 
+// The hooks of the point draws for tests, benchmarks and fuzzers: the forms
+// chosen by hand, and a trace of a run's draws played again without its
+// geometry.
+
 #include <cstdint>
 #include <vector>
 
+#include "construction/draws/point_draws.h"
+
 namespace gridpoly {
 
-// The point draws of one candidate edge, played against the pool positions
-// (ranks) of the points of interest alone: live is the point pool's live
-// count, ranks[0..k-1] (k >= 1, distinct, below live, live below 2^30) the
-// positions of the points of interest. Draws from the thread's generator (two
-// values each, as pool_draw) until a draw hits one of them and returns its m
-// in 0..k-1. On return live has dropped by the number of draws (the hitting
-// one included), the other ranks are their positions in the pool that is
-// left, and ranks[m] holds the hitting position. Plays in the selected form,
-// or in SSE2 where a vector form would be slower for the call (see
-// draw_form_for).
-uint32_t play_point_draws(uint32_t& live, uint32_t* ranks, uint32_t k);
-
-// The forms of play_point_draws, narrowest first: the scalar one, always
+// The forms of play_point_draws, narrowest first: the plain one, always
 // compiled and the reference the others are compared with, and the vector
 // ones beside it, which give the very same results. AVX2 and AVX512 play
 // blocks of 32 and 64 draws in 8 and 16 lanes (point_draws_vector.h); they
@@ -31,8 +25,11 @@ bool draw_form_available(DrawForm form);
 DrawForm widest_draw_form();
 
 // Chooses the form of play_point_draws on this thread; an unavailable form
-// falls back to the widest available one below it.
-void select_draw_form(DrawForm form);
+// falls back to the widest available one below it. Unless forced, a call
+// still plays in the form draw_form_for gives; forced, every call plays in
+// the chosen form, whatever its size (so that small runs reach the vector
+// forms too).
+void select_draw_form(DrawForm form, bool forced = false);
 DrawForm selected_draw_form();
 
 // The form play_point_draws plays a call of live and k in when selected is
@@ -46,10 +43,6 @@ DrawForm draw_form_for(DrawForm selected, uint32_t live, uint32_t k);
 // the thread's generator is not touched.
 uint32_t play_point_draws_in(DrawForm form, uint32_t& state, uint32_t& live, uint32_t* ranks,
                              uint32_t k);
-
-// The draws of an edge that accepts none of the live pending points: all
-// live of them drawn and rejected, two generator steps each, jumped at once.
-void skip_point_draws(uint32_t live);
 
 // A trace of the draws no exact method can skip, one record per candidate
 // edge: the edge pool's live count before the edge draw, the pending count,
