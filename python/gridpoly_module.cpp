@@ -83,7 +83,8 @@ PYBIND11_MODULE(_gridpoly, m) {
                "no edge was left to try: a partial polygon and leftover points")
         .value("ON_ONE_LINE", Outcome::ON_ONE_LINE, "all points fell on one line: no polygon")
         .value("OUT_OF_RANGE", Outcome::OUT_OF_RANGE, "nedges or the grid out of range")
-        .value("OUT_OF_MEMORY", Outcome::OUT_OF_MEMORY, "a working array could not be allocated");
+        .value("OUT_OF_MEMORY", Outcome::OUT_OF_MEMORY, "a working array could not be allocated")
+        .value("CANCELLED", Outcome::CANCELLED, "the build was interrupted before it ended");
 
     py::class_<Polygon>(m, "Polygon", "One built polygon and the request it came from.")
         .def_readonly("outcome", &Polygon::outcome, "an Outcome")
