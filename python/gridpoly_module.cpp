@@ -1,16 +1,20 @@
-// The library as the extension module gridpoly._gridpoly. It converts and
-// releases the interpreter; the package's __init__.py checks the arguments
-// first, so every call here gets values within the library's ranges.
+// The library as the extension module gridpoly._gridpoly. It converts, and
+// builds with the interpreter released; the package's __init__.py checks the
+// arguments first, so every call here gets values within the library's ranges.
 
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <future>
 #include <new>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "gridpoly/gridpoly.h"
@@ -48,19 +52,60 @@ py::array point_array(const std::vector<Point>& points, py::handle owner) {
     return array;
 }
 
-// Other Python threads run while the polygon is built.
-Polygon build(uint32_t seed, int32_t nedges, int32_t xmax, int32_t ymax) {
-    py::gil_scoped_release release;
-    return build_polygon(seed, nedges, xmax, ymax);
-}
+// How often a waiting call looks for a signal (Ctrl-C) to act on.
+constexpr std::chrono::milliseconds SIGNAL_CHECK_INTERVAL{20};
 
-std::vector<Polygon> batch(uint32_t first_seed, uint32_t count, int32_t nedges, int32_t xmax,
-                           int32_t ymax, uint32_t threads) {
-    std::vector<Polygon> polygons;
+// build(&cancel) on a thread of its own with the interpreter released, so
+// that other Python threads run meanwhile, while this thread looks for
+// signals in short slices. When a signal's handler raises (KeyboardInterrupt),
+// cancel is set, the build stops soon after, and the exception goes up. The
+// library's loops read only the flag: nothing calls back into Python. Without
+// a thread to spare, the build runs here and cannot be interrupted.
+template <typename Build>
+auto run_interruptibly(Build build) {
+    std::atomic<bool> cancel{false};
+    using Result = decltype(build(&cancel));
+    std::future<Result> built;
     {
         py::gil_scoped_release release;
-        polygons = build_batch(BatchRequest{first_seed, count, nedges, Grid{xmax, ymax}, threads});
+        try {
+            built = std::async(std::launch::async, [&build, &cancel] { return build(&cancel); });
+        } catch (const std::system_error&) {
+            return build(nullptr);
+        } catch (const std::bad_alloc&) {
+            return build(nullptr);
+        }
     }
+    for (;;) {
+        {
+            py::gil_scoped_release release;
+            if (built.wait_for(SIGNAL_CHECK_INTERVAL) == std::future_status::ready) break;
+        }
+        if (PyErr_CheckSignals() != 0) {
+            cancel.store(true, std::memory_order_relaxed);
+            {
+                py::gil_scoped_release release;
+                built.wait();
+            }
+            throw py::error_already_set();
+        }
+    }
+    return built.get();
+}
+
+Polygon build(uint32_t seed, int32_t nedges, int32_t xmax, int32_t ymax) {
+    return run_interruptibly([=](const std::atomic<bool>* cancel) {
+        return build_polygon(BuildRequest{seed, nedges, Grid{xmax, ymax}, nullptr, cancel});
+    });
+}
+
+// nedges_per_seed: each seed with its own default count, nedges not read.
+std::vector<Polygon> batch(uint32_t first_seed, uint32_t count, int32_t nedges, int32_t xmax,
+                           int32_t ymax, uint32_t threads, bool nedges_per_seed) {
+    std::vector<Polygon> polygons = run_interruptibly([=](const std::atomic<bool>* cancel) {
+        return build_batch(BatchRequest{first_seed, count, nedges, Grid{xmax, ymax}, threads,
+                                        nedges_per_seed, cancel});
+    });
     if (polygons.size() != count) throw std::bad_alloc();  // no room for the result
     return polygons;
 }
@@ -76,6 +121,13 @@ bool same(const Polygon& a, const Polygon& b) {
 PYBIND11_MODULE(_gridpoly, m) {
     using namespace gridpoly;
     m.doc() = "The gridpoly library: random simple polygons on an integer grid.";
+    // NumPy's API is looked up once, here, under the import lock: looked up
+    // on first use instead, two threads reading .vertices at once deadlock
+    // (one holds the interpreter in the look-up, the other imports NumPy
+    // within it).
+    py::module_::import("numpy");
+    static_cast<void>(py::detail::npy_api::get());
+    static_cast<void>(py::dtype::of<int32_t>());
 
     py::enum_<Outcome>(m, "Outcome", "How a build ended.")
         .value("COMPLETE", Outcome::COMPLETE, "every point is a vertex")
@@ -83,7 +135,8 @@ PYBIND11_MODULE(_gridpoly, m) {
                "no edge was left to try: a partial polygon and leftover points")
         .value("ON_ONE_LINE", Outcome::ON_ONE_LINE, "all points fell on one line: no polygon")
         .value("OUT_OF_RANGE", Outcome::OUT_OF_RANGE, "nedges or the grid out of range")
-        .value("OUT_OF_MEMORY", Outcome::OUT_OF_MEMORY, "a working array could not be allocated");
+        .value("OUT_OF_MEMORY", Outcome::OUT_OF_MEMORY, "a working array could not be allocated")
+        .value("CANCELLED", Outcome::CANCELLED, "the build was interrupted before it ended");
 
     py::class_<Polygon>(m, "Polygon", "One built polygon and the request it came from.")
         .def_readonly("outcome", &Polygon::outcome, "an Outcome")
@@ -169,5 +222,5 @@ PYBIND11_MODULE(_gridpoly, m) {
         "naming the first value out of range and its limit.");
     m.def("_build", &build, py::arg("seed"), py::arg("nedges"), py::arg("xmax"), py::arg("ymax"));
     m.def("_build_batch", &batch, py::arg("first_seed"), py::arg("count"), py::arg("nedges"),
-          py::arg("xmax"), py::arg("ymax"), py::arg("threads"));
+          py::arg("xmax"), py::arg("ymax"), py::arg("threads"), py::arg("nedges_per_seed"));
 }

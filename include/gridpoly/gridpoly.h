@@ -40,6 +40,7 @@ enum class Outcome : int32_t {
     ON_ONE_LINE,     // all nedges points fell on one line: no polygon
     OUT_OF_RANGE,    // nedges, xmax or ymax outside the ranges of build_polygon
     OUT_OF_MEMORY,   // a working array could not be allocated
+    CANCELLED,       // the request's cancel flag was set before the build ended
 };
 
 // One built polygon. vertices and leftover are empty unless outcome is
@@ -77,6 +78,15 @@ struct BuildRequest {
     // thread can show how far a long build has come. It must outlive the call
     // and changes nothing in the result.
     std::atomic<uint32_t>* progress = nullptr;
+    // When not null, a flag that another thread may set (and never clear) to
+    // stop the build: it is read (relaxed) at every edge the construction
+    // tries and every few thousand steps of its set-up, so that the call
+    // returns soon after with the outcome CANCELLED and no vertices (within a
+    // few milliseconds on most grids; on a grid a few cells thin, where one
+    // edge's search can be long, within a few tenths of a second at a million
+    // points). Until it is set it changes nothing in the result. It must
+    // outlive the call.
+    const std::atomic<bool>* cancel = nullptr;
 };
 
 // Builds one random simple polygon through nedges distinct random cells of
@@ -86,7 +96,9 @@ struct BuildRequest {
 [[nodiscard]] Polygon build_polygon(uint32_t seed, int32_t nedges, int32_t xmax, int32_t ymax);
 
 // The same build as build_polygon(request.seed, request.nedges,
-// request.grid.xmax, request.grid.ymax), reporting to request.progress.
+// request.grid.xmax, request.grid.ymax), reporting to request.progress and
+// stopped by request.cancel. A range fault outranks cancellation: a request
+// out of range is OUT_OF_RANGE whether or not the flag is set.
 [[nodiscard]] Polygon build_polygon(const BuildRequest& request);
 
 // The vertex count that the command uses without -n when it starts at clock
@@ -96,8 +108,8 @@ struct BuildRequest {
 [[nodiscard]] int32_t default_nedges(uint32_t seed);
 
 // The outcome's name: "complete", "nonconvergence", "on_one_line",
-// "out_of_range" or "out_of_memory"; "unknown" for a value cast from outside
-// the enumeration. Never null.
+// "out_of_range", "out_of_memory" or "cancelled"; "unknown" for a value cast
+// from outside the enumeration. Never null.
 [[nodiscard]] const char* to_string(Outcome outcome);
 
 // Empty when nedges and grid are within the ranges of build_polygon;
@@ -116,6 +128,10 @@ struct BatchRequest {
     Grid grid{};
     uint32_t threads = 0;                  // 0: std::thread::hardware_concurrency(), at least 1
     bool default_nedges_per_seed = false;  // true: nedges is not read
+    // When not null, stops the batch as BuildRequest::cancel stops a build:
+    // the builds in progress end CANCELLED and the ones not begun are not
+    // begun, so that the call returns soon after the flag is set.
+    const std::atomic<bool>* cancel = nullptr;
 };
 
 // The count polygons of the request, in seed order: element k is
@@ -125,7 +141,10 @@ struct BatchRequest {
 // threads than seeds; the result is the same for every thread
 // count. Never throws: a build that runs out of memory shows as
 // OUT_OF_MEMORY, and when not even the result vector or the threads can be
-// had, the builds run on the calling thread or the vector is empty.
+// had, the builds run on the calling thread or the vector is empty. Once
+// request.cancel is set, every polygon not yet built is CANCELLED (its seed,
+// nedges and grid filled in, no vertices); those built before stay as they
+// are.
 [[nodiscard]] std::vector<Polygon> build_batch(const BatchRequest& request);
 
 // Vertex i of the construction's own array order, i < vertices.size(): that

@@ -28,6 +28,7 @@ Outcome.__module__ = Polygon.__module__ = __name__
 _UINT32_LIMIT = 1 << 32
 _INT32_MIN = -(1 << 31)
 _INT32_MAX = (1 << 31) - 1
+_MAX_DEFAULT_NEDGES = 99
 
 
 def default_nedges(seed):
@@ -61,6 +62,19 @@ def _request(seed, nedges, xmax, ymax):
     return seed, nedges, xmax, ymax
 
 
+def _check_counts_per_seed(first_seed, count, xmax, ymax):
+    """ValueError for the first seed whose own count does not fit the grid,
+    as build would raise it. The counts run to 99, so on a grid of 99 cells
+    or more every one fits (the grid itself was checked with the first)."""
+    if xmax * ymax >= _MAX_DEFAULT_NEDGES:
+        return
+    for k in range(count):
+        seed = (first_seed + k) % _UINT32_LIMIT
+        message = range_message(_default_nedges(seed), xmax, ymax)
+        if message:
+            raise ValueError(message)
+
+
 def build(seed, nedges=None, xmax=256, ymax=None):
     """Builds the polygon of clock second seed (0 to 2**32 - 1).
 
@@ -68,7 +82,8 @@ def build(seed, nedges=None, xmax=256, ymax=None):
     command draws it without -n, a 256 x 256 grid, ymax equal to xmax.
     Raises ValueError outside the ranges (3 <= nedges <= xmax * ymax,
     xmax and ymax at least 2, fewer than 2**30 cells) and MemoryError when the
-    library runs out of memory. Other Python threads run during the build.
+    library runs out of memory. Other Python threads run during the build, and
+    Ctrl-C (KeyboardInterrupt) stops it.
     """
     polygon = _build(*_request(seed, nedges, xmax, ymax))
     if polygon.outcome == Outcome.OUT_OF_MEMORY:
@@ -78,11 +93,14 @@ def build(seed, nedges=None, xmax=256, ymax=None):
 
 def build_batch(first_seed, count, nedges, xmax=256, ymax=None, threads=0):
     """A list of the polygons of seeds first_seed, first_seed + 1, ... (modulo
-    2**32), count of them in seed order, each equal to build(seed, nedges, xmax, ymax).
+    2**32), count of them in seed order, each equal to build(seed, nedges, xmax, ymax):
+    with nedges None, each seed draws its own count, default_nedges(seed).
 
     Built on `threads` threads (0: one per core) with the interpreter released;
-    the result does not depend on the number of threads.
+    the result does not depend on the number of threads. Ctrl-C
+    (KeyboardInterrupt) stops the batch.
     """
+    per_seed = nedges is None
     first_seed, nedges, xmax, ymax = _request(first_seed, nedges, xmax, ymax)
     count = operator.index(count)
     if not 0 <= count < _UINT32_LIMIT:
@@ -90,7 +108,9 @@ def build_batch(first_seed, count, nedges, xmax=256, ymax=None, threads=0):
     threads = operator.index(threads)
     if not 0 <= threads < _UINT32_LIMIT:
         raise ValueError(f"threads is {threads}, must be from 0 to {_UINT32_LIMIT - 1}")
-    polygons = _build_batch(first_seed, count, nedges, xmax, ymax, threads)
+    if per_seed:
+        _check_counts_per_seed(first_seed, count, xmax, ymax)
+    polygons = _build_batch(first_seed, count, nedges, xmax, ymax, threads, per_seed)
     if any(p.outcome == Outcome.OUT_OF_MEMORY for p in polygons):
         raise MemoryError("gridpoly: out of memory")
     return polygons

@@ -173,6 +173,8 @@ int run_single(const Options& options, uint32_t seed, const char* program, std::
             return EXIT_USAGE;
         case Outcome::OUT_OF_MEMORY:
             return out_of_memory(program, err);
+        case Outcome::CANCELLED:  // not reached: the request has no cancel flag
+            return EXIT_FAILURE_AT_RUN;
     }
     if (write_polygon(polygon, options, 0, out) != 0) return out_of_memory(program, err);
     return finish(status, program, out, err);
@@ -180,12 +182,13 @@ int run_single(const Options& options, uint32_t seed, const char* program, std::
 
 // The window of polygons from first_seed on, size of them, built on threads
 // threads; without -n each seed has the vertex count that a run at that seed
-// draws. Empty when there is no memory for them.
+// draws. Empty when there is no memory for them. Once cancel is set, the
+// builds not done end CANCELLED.
 std::vector<Polygon> build_window(const Options& options, uint32_t first_seed, uint32_t size,
-                                  uint32_t threads) {
+                                  uint32_t threads, const std::atomic<bool>* cancel = nullptr) {
     return build_batch(BatchRequest{first_seed, size, options.nedges,
                                     Grid{options.xmax, options.ymax}, threads,
-                                    options.nedges_given == 0});
+                                    options.nedges_given == 0, cancel});
 }
 
 // How many polygons the next window builds, when needed more are to be
@@ -297,20 +300,25 @@ int run_batch(const Options& options, uint32_t first_seed, const char* program, 
         const uint64_t taken = polygons_taken(current, options);
         std::vector<Polygon> upcoming;
         std::thread builder;
+        // Set once the run is over (a write error, above all), so that the
+        // window being built stops at once instead of being built for nothing.
+        std::atomic<bool> discard_upcoming{false};
         if (taken < needed_after) {
             const uint32_t first = state.next_seed;
             window = window_size(options, needed_after - taken, threads, window);
             state.next_seed += window;
             try {
-                builder = std::thread([&upcoming, &options, first, window, threads] {
-                    upcoming = build_window(options, first, window, threads);
-                });
+                builder =
+                    std::thread([&upcoming, &options, first, window, threads, &discard_upcoming] {
+                        upcoming = build_window(options, first, window, threads, &discard_upcoming);
+                    });
             } catch (const std::system_error&) {
                 // No thread to spare: built here, in turn.
                 upcoming = build_window(options, first, window, threads);
             }
         }
         write_window(current, options, program, state, out, err);
+        if (state.stopped) discard_upcoming.store(true, std::memory_order_relaxed);
         if (builder.joinable()) builder.join();
         current = std::move(upcoming);
     }

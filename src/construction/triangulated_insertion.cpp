@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <new>
 
+#include "construction/core/cancel_flag.h"
 #include "construction/core/random_source.h"
 #include "construction/draws/point_draws.h"
 #include "construction/draws/point_draws_for_testing.h"
@@ -63,6 +64,7 @@ struct Insertion {
     std::vector<uint32_t> accepted_rank;  // the accepted points' pool positions
     std::vector<uint32_t> set_aside;      // points drawn for the current edge, out of live
     uint32_t pending_count = 0;
+    const std::atomic<bool>* cancel = nullptr;  // the caller's, read at every edge drawn
 };
 
 // The pool positions of the accepted points among the live pending points.
@@ -126,7 +128,8 @@ bool search_keeps_up(Insertion& run, uint32_t a, Effort& effort) {
 // meanwhile, is complete; then the rest of the draws are played against its
 // set. The drawn points are set aside meanwhile, as the pool loses them.
 // Returns the accepted pending position, or NO_POINT when every point is
-// drawn and rejected. Consumes exactly the reference's generator values.
+// drawn and rejected or the run is cancelled. Consumes exactly the
+// reference's generator values.
 uint32_t draw_one_by_one(Insertion& run, uint32_t a, size_t budget) {
     uint32_t count = run.pending_count;
     uint32_t result = NO_POINT;
@@ -139,6 +142,8 @@ uint32_t draw_one_by_one(Insertion& run, uint32_t a, size_t budget) {
         --count;
         const uint32_t p = run.shape.first_pending + j;
         const StripOutcome outcome = test_drawn_point(run, a, p, effort);
+        // An edge's tests may take long on a thin grid; the caller sees the flag too.
+        if (cancel_requested(run.cancel)) break;
         if (outcome == StripOutcome::ACCEPTED ||
             (outcome == StripOutcome::UNDECIDED && was_accepted(run.search, p))) {
             result = j;
@@ -157,13 +162,15 @@ uint32_t draw_one_by_one(Insertion& run, uint32_t a, size_t budget) {
 
 // One step's draws, as insert_one_point makes them: edges from the pool until
 // one accepts a drawn point. Returns the pending position, with its edge's
-// start in a, or NO_POINT when the pool ran dry.
+// start in a, or NO_POINT when the pool ran dry or the run is cancelled (a
+// thin grid may try many edges for one point).
 uint32_t choose_point(Insertion& run, uint32_t* edge_pool, uint32_t& edges, uint32_t& a,
                       std::vector<uint32_t>* trace, size_t budget) {
     // A traced run completes every search, so that the trace holds the
     // accepted set itself.
     if (trace != nullptr) budget = SIZE_MAX;
     while (edges != 0) {
+        if (cancel_requested(run.cancel)) return NO_POINT;
         const uint32_t pool_live = edges;
         a = pool_draw(edge_pool, edges);
         start_accepted_search(run.search, run.shape, a);
@@ -209,10 +216,13 @@ InsertionResult insert_with_triangulation(uint32_t* edge_pool, uint32_t& edge_co
                                           uint32_t& remaining, Point* points,
                                           uint32_t& vertex_count, Point* polygon,
                                           std::vector<uint32_t>* trace, size_t budget,
-                                          std::atomic<uint32_t>* progress) {
+                                          std::atomic<uint32_t>* progress,
+                                          const std::atomic<bool>* cancel) {
     if (remaining == 0) return InsertionResult::COMPLETE;
     Insertion run;
-    build_polygon_mesh(polygon, vertex_count, points, remaining, run.shape);
+    run.cancel = cancel;
+    build_polygon_mesh(polygon, vertex_count, points, remaining, run.shape, cancel);
+    if (cancel_requested(cancel)) return InsertionResult::CANCELLED;
     rank_index_fill(run.live, remaining);
     prepare_accepted_search(run.search, run.shape);
     run.pending_count = remaining;
@@ -222,6 +232,7 @@ InsertionResult insert_with_triangulation(uint32_t* edge_pool, uint32_t& edge_co
         uint32_t a = 0;
         const uint32_t chosen = choose_point(run, edge_pool, edges, a, trace, budget);
         if (chosen == NO_POINT) {
+            if (cancel_requested(cancel)) return InsertionResult::CANCELLED;
             result = InsertionResult::NONCONVERGENCE;
             break;
         }
@@ -248,10 +259,11 @@ InsertionResult insert_with_triangulation(uint32_t* edge_pool, uint32_t& edge_co
 InsertionResult insert_guarded(uint32_t* edge_pool, uint32_t& edge_count, uint32_t& remaining,
                                Point* points, uint32_t& vertex_count, Point* polygon,
                                std::vector<uint32_t>* trace, size_t budget,
-                               std::atomic<uint32_t>* progress = nullptr) {
+                               std::atomic<uint32_t>* progress = nullptr,
+                               const std::atomic<bool>* cancel = nullptr) {
     try {
         return insert_with_triangulation(edge_pool, edge_count, remaining, points, vertex_count,
-                                         polygon, trace, budget, progress);
+                                         polygon, trace, budget, progress, cancel);
     } catch (const std::bad_alloc&) {
         return InsertionResult::OUT_OF_MEMORY;
     }
@@ -262,9 +274,10 @@ InsertionResult insert_guarded(uint32_t* edge_pool, uint32_t& edge_count, uint32
 InsertionResult triangulated_insert_all_points(uint32_t* edge_pool, uint32_t& edge_count,
                                                uint32_t& remaining, Point* points,
                                                uint32_t& vertex_count, Point* polygon,
-                                               std::atomic<uint32_t>* progress) {
+                                               std::atomic<uint32_t>* progress,
+                                               const std::atomic<bool>* cancel) {
     return insert_guarded(edge_pool, edge_count, remaining, points, vertex_count, polygon, nullptr,
-                          SEARCH_BUDGET, progress);
+                          SEARCH_BUDGET, progress, cancel);
 }
 
 InsertionResult triangulated_insert_all_points_traced(uint32_t* edge_pool, uint32_t& edge_count,

@@ -36,9 +36,13 @@ namespace gridpoly {
 // OUT_OF_MEMORY the arrays' contents are of no account. Consumes the
 // generator exactly as insert_all_points does. When progress is not null, the
 // polygon's vertex count so far is stored to it (relaxed) every 1,024
-// insertions, for another thread to show; nothing else depends on it.
+// insertions, for another thread to show; nothing else depends on it. When
+// cancel is not null, it is read (relaxed) at every edge drawn and every few
+// thousand steps of the set-up; once it reads true the phase returns
+// CANCELLED, the arrays and the generator then of no account.
 [[nodiscard]] InsertionResult triangulated_insert_all_points(
     uint32_t* edge_pool, uint32_t& edge_count, uint32_t& remaining, Point* points,
-    uint32_t& vertex_count, Point* polygon, std::atomic<uint32_t>* progress = nullptr);
+    uint32_t& vertex_count, Point* polygon, std::atomic<uint32_t>* progress = nullptr,
+    const std::atomic<bool>* cancel = nullptr);
 
 }  // namespace gridpoly

@@ -38,7 +38,8 @@ void build_runs(const BatchRequest& request, uint32_t take, std::atomic<uint32_t
             const uint32_t seed = request.first_seed + k;
             const int32_t nedges =
                 request.default_nedges_per_seed ? default_nedges(seed) : request.nedges;
-            results[k] = build_polygon(seed, nedges, request.grid.xmax, request.grid.ymax);
+            results[k] =
+                build_polygon(BuildRequest{seed, nedges, request.grid, nullptr, request.cancel});
         }
     }
 }

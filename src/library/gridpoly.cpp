@@ -7,6 +7,7 @@
 #include <memory>
 #include <new>
 
+#include "construction/core/cancel_flag.h"
 #include "construction/setup/construction_setup.h"
 #include "construction/core/random_source.h"
 #include "construction/triangulated_insertion.h"
@@ -24,13 +25,17 @@ std::unique_ptr<T[]> allocate_zeroed(size_t count) {
 }
 
 Polygon build(uint32_t seed, int32_t nedges, int32_t xmax, int32_t ymax,
-              std::atomic<uint32_t>* progress) {
+              std::atomic<uint32_t>* progress, const std::atomic<bool>* cancel) {
     Polygon result{Outcome::OUT_OF_RANGE, xmax, ymax, {}, {}, seed, nedges};
     if (range_fault(nedges, xmax, ymax) != RangeFault::NONE) return result;
-    result.outcome = Outcome::OUT_OF_MEMORY;  // what every early return below but one means
+    if (cancel_requested(cancel)) {
+        result.outcome = Outcome::CANCELLED;
+        return result;
+    }
+    result.outcome = Outcome::OUT_OF_MEMORY;  // what every early return below but two means
 
     ConstructionRun run;
-    switch (set_up_construction(seed, nedges, xmax, ymax, run)) {
+    switch (set_up_construction(seed, nedges, xmax, ymax, run, cancel)) {
         case SetupStatus::READY:
             break;
         case SetupStatus::ON_ONE_LINE:
@@ -38,11 +43,18 @@ Polygon build(uint32_t seed, int32_t nedges, int32_t xmax, int32_t ymax,
             return result;
         case SetupStatus::OUT_OF_MEMORY:
             return result;
+        case SetupStatus::CANCELLED:
+            result.outcome = Outcome::CANCELLED;
+            return result;
     }
     const InsertionResult inserted = triangulated_insert_all_points(
         run.edge_pool.data(), run.edge_count, run.remaining, run.points.data(), run.vertex_count,
-        run.polygon.data(), progress);
+        run.polygon.data(), progress, cancel);
     if (inserted == InsertionResult::OUT_OF_MEMORY) return result;
+    if (inserted == InsertionResult::CANCELLED) {
+        result.outcome = Outcome::CANCELLED;
+        return result;
+    }
 
     try {
         const Point* polygon = run.polygon.data();
@@ -60,12 +72,12 @@ Polygon build(uint32_t seed, int32_t nedges, int32_t xmax, int32_t ymax,
 }  // namespace
 
 Polygon build_polygon(uint32_t seed, int32_t nedges, int32_t xmax, int32_t ymax) {
-    return build(seed, nedges, xmax, ymax, nullptr);
+    return build(seed, nedges, xmax, ymax, nullptr, nullptr);
 }
 
 Polygon build_polygon(const BuildRequest& request) {
     return build(request.seed, request.nedges, request.grid.xmax, request.grid.ymax,
-                 request.progress);
+                 request.progress, request.cancel);
 }
 
 int32_t default_nedges(uint32_t seed) {
@@ -85,6 +97,8 @@ const char* to_string(Outcome outcome) {
             return "out_of_range";
         case Outcome::OUT_OF_MEMORY:
             return "out_of_memory";
+        case Outcome::CANCELLED:
+            return "cancelled";
     }
     return "unknown";  // a value cast from outside the enumeration
 }

@@ -30,6 +30,7 @@ struct Finished {
     bool signalled;
     int code;  // exit status, or the signal number when signalled
     std::string err;
+    double after_reader = 0;  // READER_STOPS: seconds from the reader's close to the end
 };
 
 double seconds_now() {
@@ -96,12 +97,16 @@ Finished run_into(Sink sink, bool ignore_sigpipe, const std::vector<std::string>
     const double deadline = seconds_now() + 60;
     Finished result{false, false, 0, {}};
     bool in_time = true;
+    double reader_gone = 0;
     if (sink == Sink::READER_STOPS) {
         std::string taken;
         in_time = read_until(out_pipe[0], 1000, deadline, taken);
         close(out_pipe[0]);
+        reader_gone = seconds_now();
     }
+    // Standard error reaches its end when the program ends.
     in_time = in_time && read_until(err_pipe[0], 1 << 20, deadline, result.err);
+    if (sink == Sink::READER_STOPS) result.after_reader = seconds_now() - reader_gone;
     close(err_pipe[0]);
     int wstatus = 0;
     while (waitpid(pid, &wstatus, WNOHANG) == 0) {
@@ -172,6 +177,27 @@ INSTANTIATE_TEST_SUITE_P(
         Lost{"ImageToPipeReaderStopsSigpipeIgnored", Sink::READER_STOPS, true, IMAGE_RUN,
              "Broken pipe"}),
     [](const ::testing::TestParamInfo<Lost>& param_info) { return param_info.param.name; });
+
+// A batch whose reader goes away while the next window is being built: the
+// write error stops that build, so the run ends at once rather than after
+// the window (64 polygons are built before the first write, the next 128
+// while they are written: about two seconds here).
+TEST(LostOutput, BatchStopsBuildingAtTheWriteError) {
+    const std::vector<std::string> batch{"-f",   "wkt",  "-c", "1000", "-n", "3000", "-s",
+                                         "4096", "4096", "-j", "1",    "-r", "1"};
+    for (const Sink sink : {Sink::READER_STOPS, Sink::FULL_DEVICE}) {
+        const Finished run = run_into(sink, true, batch);
+        ASSERT_FALSE(run.hung) << run.err;
+        ASSERT_FALSE(run.signalled) << "signal " << run.code;
+        EXPECT_EQ(run.code, 1);
+        const char* reason = sink == Sink::FULL_DEVICE ? "No space left on device" : "Broken pipe";
+        EXPECT_TRUE(ends_with(run.err, PROGRAM + ": write error: " + reason + "\n")) << run.err;
+        // A second is generous for stopping one build and freeing a window.
+        if (sink == Sink::READER_STOPS) {
+            EXPECT_LT(run.after_reader, 1.0);
+        }
+    }
+}
 
 }  // namespace
 }  // namespace gridpoly::testing

@@ -57,6 +57,7 @@ RunResult command_view(const Polygon& polygon, int32_t nedges) {
         case Outcome::OUT_OF_RANGE:
             return {2, {}, {}};
         case Outcome::OUT_OF_MEMORY:
+        case Outcome::CANCELLED:  // not reached: no build here has a cancel flag
             break;
     }
     return {-1, {}, "out of memory"};

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <future>
 #include <thread>
 #include <vector>
 
@@ -66,11 +69,96 @@ TEST(BuildBatch, EachElementIsTheBuildOfItsSeedForEveryThreadCount) {
             request.threads = threads;
             expect_same(build_batch(request), serial);
         }
+        // A cancel flag that is never set changes nothing.
+        std::atomic<bool> never{false};
+        BatchRequest request = row.request;
+        request.threads = 2;
+        request.cancel = &never;
+        expect_same(build_batch(request), serial);
     }
 }
 
 TEST(BuildBatch, NoSeedsGiveNoPolygons) {
     EXPECT_TRUE(build_batch({5, 0, 20, {256, 256}, 4}).empty());
+}
+
+// A polygon that the cancel flag stopped: the request's facts and nothing else.
+void expect_cancelled(const Polygon& p, uint32_t seed, int32_t nedges, Grid grid) {
+    EXPECT_EQ(p.outcome, Outcome::CANCELLED);
+    EXPECT_EQ(p.seed, seed);
+    EXPECT_EQ(p.nedges, nedges);
+    EXPECT_EQ(p.xmax, grid.xmax);
+    EXPECT_EQ(p.ymax, grid.ymax);
+    EXPECT_TRUE(p.vertices.empty());
+    EXPECT_TRUE(p.leftover.empty());
+}
+
+TEST(Cancel, AFlagSetBeforehandBuildsNothingButARangeFaultStillShows) {
+    const std::atomic<bool> set{true};
+    expect_cancelled(build_polygon(BuildRequest{9, 500, {4096, 4096}, nullptr, &set}), 9, 500,
+                     {4096, 4096});
+    EXPECT_STREQ(to_string(Outcome::CANCELLED), "cancelled");
+    EXPECT_EQ(build_polygon(BuildRequest{9, 2, {4096, 4096}, nullptr, &set}).outcome,
+              Outcome::OUT_OF_RANGE);
+    // Every seed of a batch, each with its own default count.
+    BatchRequest request{4000000000u, 300, 0, {300, 200}, 4, true};
+    request.cancel = &set;
+    const std::vector<Polygon> batch = build_batch(request);
+    ASSERT_EQ(batch.size(), 300u);
+    for (uint32_t k = 0; k < 300; ++k) {
+        const uint32_t seed = request.first_seed + k;
+        expect_cancelled(batch[k], seed, default_nedges(seed), request.grid);
+    }
+}
+
+// A flag set while the build runs, early and late, on a square grid and on
+// thin ones (whose single insertions are long): the build stops.
+TEST(Cancel, AFlagSetDuringABuildStopsIt) {
+    struct Row {
+        int32_t nedges;
+        Grid grid;
+    };
+    for (const Row row : {Row{300000, {4096, 4096}}, Row{200000, {200000, 3}},
+                          Row{200000, {4, 200000}}, Row{200000, {300, 3000000}}}) {
+        for (const int delay_ms : {0, 5, 60, 400}) {
+            SCOPED_TRACE(testing::Message() << row.grid.xmax << "x" << row.grid.ymax << " after "
+                                            << delay_ms << " ms");
+            std::atomic<bool> cancel{false};
+            const BuildRequest request{17, row.nedges, row.grid, nullptr, &cancel};
+            std::future<Polygon> built =
+                std::async(std::launch::async, [&request] { return build_polygon(request); });
+            std::this_thread::sleep_for(std::chrono::milliseconds(delay_ms));
+            cancel.store(true);
+            expect_cancelled(built.get(), 17, row.nedges, row.grid);
+        }
+    }
+}
+
+// A batch cancelled half-way: the polygons built are the seeds' own, the
+// others cancelled, and the call returns without building them.
+TEST(Cancel, ABatchCancelledOnTheWayKeepsWhatItBuilt) {
+    std::atomic<bool> cancel{false};
+    BatchRequest request{500, 4000, 3000, {4096, 4096}, 3};
+    request.cancel = &cancel;
+    std::future<std::vector<Polygon>> built =
+        std::async(std::launch::async, [&request] { return build_batch(request); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    cancel.store(true);
+    const std::vector<Polygon> batch = built.get();
+    ASSERT_EQ(batch.size(), 4000u);
+    uint32_t built_count = 0;
+    for (uint32_t k = 0; k < batch.size(); ++k) {
+        const uint32_t seed = request.first_seed + k;
+        if (batch[k].outcome == Outcome::CANCELLED) {
+            expect_cancelled(batch[k], seed, 3000, request.grid);
+            continue;
+        }
+        ++built_count;
+        if (k % 16 == 0) {
+            EXPECT_TRUE(same(batch[k], build_polygon(seed, 3000, 4096, 4096))) << k;
+        }
+    }
+    EXPECT_LT(built_count, 4000u);
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include <new>
 #include <type_traits>
 
+#include "construction/core/cancel_flag.h"
+
 namespace gridpoly {
 
 namespace {
@@ -129,7 +131,8 @@ uint32_t untaken_cell(const TakenNode* nodes, uint32_t t, uint32_t position) {
 
 }  // namespace
 
-int32_t random_points(Point* points, int32_t nedges, int32_t xmax, int32_t ymax) {
+int32_t random_points(Point* points, int32_t nedges, int32_t xmax, int32_t ymax,
+                      const std::atomic<bool>* cancel) {
     if (nedges <= 0) return 0;
     const uint32_t cells = static_cast<uint32_t>(xmax) * static_cast<uint32_t>(ymax);
     const auto count = static_cast<uint32_t>(nedges);
@@ -139,6 +142,7 @@ int32_t random_points(Point* points, int32_t nedges, int32_t xmax, int32_t ymax)
     uint32_t root = 0;
     uint32_t live = cells;
     for (uint32_t drawn = 0; drawn < count; ++drawn) {
+        if ((drawn & CANCEL_CHECK_MASK) == 0 && cancel_requested(cancel)) return -2;
         const uint32_t cell = untaken_cell(nodes.get(), root, draw_position(rng_state, live));
         --live;
         const uint32_t node = drawn + 1;

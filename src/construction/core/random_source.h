@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "construction/core/point.h"
@@ -76,7 +77,10 @@ uint32_t pool_draw(uint32_t* values, uint32_t& count);
 // resolved against the cells taken so far, in O(log nedges) time and O(nedges)
 // memory. Requires 1 <= xmax, 0 <= nedges <= xmax * ymax < 2^32.
 // Returns 0, or -1 when its working memory cannot be allocated (then points is
-// partly written and the generator has advanced).
-[[nodiscard]] int32_t random_points(Point* points, int32_t nedges, int32_t xmax, int32_t ymax);
+// partly written and the generator has advanced). Reads cancel (when not
+// null) every few thousand points and returns -2 once it is set, points and
+// the generator then as after -1.
+[[nodiscard]] int32_t random_points(Point* points, int32_t nedges, int32_t xmax, int32_t ymax,
+                                    const std::atomic<bool>* cancel = nullptr);
 
 }  // namespace gridpoly

@@ -4,6 +4,7 @@
 #include <array>
 #include <utility>
 
+#include "construction/core/cancel_flag.h"
 #include "construction/core/predicates.h"
 
 // The first triangulation: the hull's by Chew's method, then the pending
@@ -90,8 +91,10 @@ void put_back(TriangleMesh& mesh, const std::vector<Point>& vertex, uint32_t u, 
 // up, straight angles allowed) by Chew's method for convex polygons: the
 // vertices leave the ring in a fixed shuffled order down to a triangle, then
 // come back in the reverse order, each one a few expected flips. Linear in h
-// on average, also where most of the hull lies on two long lines.
-void triangulate_hull(TriangleMesh& mesh, const std::vector<Point>& vertex, uint32_t h) {
+// on average, also where most of the hull lies on two long lines. Stops
+// early once cancel is set.
+void triangulate_hull(TriangleMesh& mesh, const std::vector<Point>& vertex, uint32_t h,
+                      const std::atomic<bool>* cancel) {
     uint32_t c = 2;
     while (orient(vertex[0], vertex[1], vertex[c]) == 0) ++c;
     std::vector<std::pair<uint32_t, uint32_t>> order;
@@ -114,7 +117,9 @@ void triangulate_hull(TriangleMesh& mesh, const std::vector<Point>& vertex, uint
     const uint32_t first = add_triangle(mesh, after[after[0]], after[0], 0);
     note_boundary_of(mesh, first, boundary);
     std::vector<uint32_t> work;
+    uint32_t returned = 0;
     for (auto at = order.rbegin(); at != order.rend(); ++at) {
+        if ((returned++ & CANCEL_CHECK_MASK) == 0 && cancel_requested(cancel)) return;
         const uint32_t v = at->second, u = at->first;
         put_back(mesh, vertex, u, v, after[u], boundary, work);
         after[u] = v;
@@ -230,8 +235,10 @@ uint32_t insert_vertex_into(TriangleMesh& mesh, const std::vector<Point>& vertex
 // fills reuse the slots they cut, so a new triangle takes the place of one
 // from the same strip. The curve is coarse (16 bits a side), so that a key and its slot
 // fit one word, and the slots are moved in place: the working memory is 13
-// bytes a triangle.
-void order_triangles_along_curve(TriangleMesh& mesh, const std::vector<Point>& vertex, uint32_t h) {
+// bytes a triangle. Stops early, the mesh then of no account, once cancel is
+// set.
+void order_triangles_along_curve(TriangleMesh& mesh, const std::vector<Point>& vertex, uint32_t h,
+                                 const std::atomic<bool>* cancel) {
     const CurveBox box = curve_box(vertex, h);
     const uint32_t shift = box.bits > 16 ? box.bits - 16 : 0;
     const uint32_t slots = triangle_slots(mesh);
@@ -249,7 +256,9 @@ void order_triangles_along_curve(TriangleMesh& mesh, const std::vector<Point>& v
         const auto cy = static_cast<uint32_t>(sy / 3 - box.y0) >> shift;
         keyed[t] = uint64_t{hilbert_key(cx, cy, box.bits - shift)} << 32 | t;
     }
+    if (cancel_requested(cancel)) return;
     std::sort(keyed.begin(), keyed.end());
+    if (cancel_requested(cancel)) return;
     std::vector<uint32_t> renamed(slots);
     for (uint32_t r = 0; r < slots; ++r) renamed[static_cast<uint32_t>(keyed[r])] = r;
     keyed = std::vector<uint64_t>{};
@@ -263,6 +272,7 @@ void order_triangles_along_curve(TriangleMesh& mesh, const std::vector<Point>& v
     std::vector<uint8_t>& placed = spare;
     std::fill(placed.begin(), placed.end(), uint8_t{0});
     for (uint32_t t = 0; t < slots; ++t) {
+        if ((t & CANCEL_CHECK_MASK) == 0 && cancel_requested(cancel)) return;
         if (placed[t] != 0) continue;
         std::array<uint32_t, SLOT_WORDS> carried;
         std::copy_n(&mesh.slots[SLOT_WORDS * t], SLOT_WORDS, carried.begin());
@@ -292,7 +302,7 @@ void note_boundary(TriangleMesh& mesh, uint32_t total) {
 }  // namespace
 
 void build_polygon_mesh(const Point* polygon, uint32_t vertex_count, const Point* points,
-                        uint32_t remaining, PolygonMesh& shape) {
+                        uint32_t remaining, PolygonMesh& shape, const std::atomic<bool>* cancel) {
     const uint32_t h = vertex_count;
     const uint32_t total = h + remaining;
     shape.first_pending = h;
@@ -306,16 +316,20 @@ void build_polygon_mesh(const Point* polygon, uint32_t vertex_count, const Point
     TriangleMesh& mesh = shape.mesh;
     mesh = TriangleMesh{};
     mesh.slots.reserve(2 * SLOT_WORDS * total);
-    triangulate_hull(mesh, shape.vertex, h);
+    triangulate_hull(mesh, shape.vertex, h, cancel);
+    if (cancel_requested(cancel)) return;
     std::vector<uint32_t> work;
     uint32_t t = 0;
     uint32_t start_state = 1;
+    uint32_t inserted = 0;
     for (const uint32_t p : hilbert_order(shape.vertex, h, remaining)) {
+        if ((inserted++ & CANCEL_CHECK_MASK) == 0 && cancel_requested(cancel)) return;
         uint32_t on_edge = NO_TRIANGLE;
         t = locate(mesh, shape.vertex, t, shape.vertex[p], on_edge, start_state);
         t = insert_vertex_into(mesh, shape.vertex, p, t, on_edge, work);
     }
-    order_triangles_along_curve(mesh, shape.vertex, h);
+    order_triangles_along_curve(mesh, shape.vertex, h, cancel);
+    if (cancel_requested(cancel)) return;
     note_boundary(mesh, total);
 }
 

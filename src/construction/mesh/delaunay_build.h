@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -26,8 +27,10 @@ struct PolygonMesh {
 // points[0..remaining-1], all strictly inside: the Delaunay triangulation of
 // the hull and its points, with mesh.inside for every hull edge. Allocates
 // linear in vertex_count + remaining and may throw std::bad_alloc; consumes
-// no random values.
+// no random values. Reads cancel (when not null) every few thousand points
+// and returns early once it is set, shape then of no account.
 void build_polygon_mesh(const Point* polygon, uint32_t vertex_count, const Point* points,
-                        uint32_t remaining, PolygonMesh& shape);
+                        uint32_t remaining, PolygonMesh& shape,
+                        const std::atomic<bool>* cancel = nullptr);
 
 }  // namespace gridpoly

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "construction/core/cancel_flag.h"
 #include "construction/core/predicates.h"
 #include "construction/setup/convex_hull_for_testing.h"
 
@@ -81,7 +82,7 @@ void sift_down(uint32_t k, Point* points, uint32_t last, const Point& smallest_a
     points[k] = t;
 }
 
-void angular_sort(Point* points, uint32_t count) {
+void angular_sort(Point* points, uint32_t count, const std::atomic<bool>* cancel) {
     uint32_t m = 0;
     for (uint32_t i = 1; i < count; ++i) {
         if (points[i].y < points[m].y) m = i;
@@ -95,16 +96,22 @@ void angular_sort(Point* points, uint32_t count) {
     }
     const Point smallest_angle = points[smallest];
 
-    for (uint32_t k = count / 2; k >= 1; --k) sift_down(k, points, count - 1, smallest_angle);
+    for (uint32_t k = count / 2; k >= 1; --k) {
+        if ((k & CANCEL_CHECK_MASK) == 0 && cancel_requested(cancel)) return;
+        sift_down(k, points, count - 1, smallest_angle);
+    }
     for (uint32_t i = count - 1; i >= 2; --i) {
+        if ((i & CANCEL_CHECK_MASK) == 0 && cancel_requested(cancel)) return;
         swap_points(points[1], points[i]);
         sift_down(1, points, i - 1, smallest_angle);
     }
 }
 
-uint32_t convex_hull(Point* points, uint32_t& remaining, Point* polygon) {
+uint32_t convex_hull(Point* points, uint32_t& remaining, Point* polygon,
+                     const std::atomic<bool>* cancel) {
     const uint32_t count = remaining;
-    angular_sort(points, count);
+    angular_sort(points, count, cancel);
+    if (cancel_requested(cancel)) return 0;
 
     uint32_t top = 2;
     for (uint32_t j = 3; j < count; ++j) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "construction/core/point.h"
@@ -24,7 +25,9 @@ int32_t all_on_one_line(const Point* points, uint32_t count);
 // decreasing angle around it (y up: 180 degrees for a point on its row to its
 // left, 0 for one to its right). Points at one angle come nearest first,
 // except on the smallest angle present, where they come farthest first.
-void angular_sort(Point* points, uint32_t count);
+// Reads cancel (when not null) every few thousand steps and returns early
+// once it is set, the order then of no account.
+void angular_sort(Point* points, uint32_t count, const std::atomic<bool>* cancel = nullptr);
 
 // Graham's scan in place. On entry points[0..remaining-1] are pairwise
 // distinct, at least three, and not all on one line; polygon has room for all
@@ -32,7 +35,9 @@ void angular_sort(Point* points, uint32_t count);
 // polygon[0] the anchor, every point of the set on the boundary a vertex;
 // points[0..remaining-1] are the other points, all strictly inside, in the
 // order the scan left them; remaining has dropped by h. Returns h >= 3.
-// Consumes no random values.
-uint32_t convex_hull(Point* points, uint32_t& remaining, Point* polygon);
+// Consumes no random values. Returns 0 once cancel (when not null, read as
+// angular_sort reads it) is set, the arrays and remaining then of no account.
+uint32_t convex_hull(Point* points, uint32_t& remaining, Point* polygon,
+                     const std::atomic<bool>* cancel = nullptr);
 
 }  // namespace gridpoly
