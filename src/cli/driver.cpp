@@ -13,7 +13,6 @@
 
 #include "cli/messages.h"
 #include "cli/options.h"
-#include "construction/core/random_source.h"
 #include "gridpoly/gridpoly.h"
 #include "library/range_check.h"
 
@@ -82,10 +81,6 @@ int finish(int status, const char* program, std::FILE* out, std::FILE* err, int 
     return EXIT_FAILURE_AT_RUN;
 }
 
-void print_vertex(const Point& vertex, std::FILE* out) {
-    std::fprintf(out, "%d,%d\n", vertex.x, vertex.y);
-}
-
 // Writes polygon number index of the run in the run's format. Returns 0, or
 // -2 when a picture's raster cannot be allocated.
 int32_t write_polygon(const Polygon& polygon, const Options& options, size_t index,
@@ -110,7 +105,7 @@ int32_t write_polygon(const Polygon& polygon, const Options& options, size_t ind
             write_svg(polygon, out);
             return 0;
         case Format::TIFF:
-            return write_image(polygon, out) == -2 ? -2 : 0;
+            return write_image(polygon, out) == IMAGE_OUT_OF_MEMORY ? -2 : 0;
     }
     return 0;
 }
@@ -321,17 +316,12 @@ int run_batch(const Options& options, uint32_t first_seed, const char* program, 
 
 }  // namespace
 
-void print_vertices(uint32_t count, const Point* polygon, std::FILE* out) {
-    for (uint32_t i = count; i > 0; --i) print_vertex(polygon[i - 1], out);
-}
-
 int run_program(int argc, char** argv, uint32_t seed, std::FILE* out, std::FILE* err,
                 bool out_is_terminal, bool err_is_terminal) {
     const char* program = argc > 0 && argv[0] != nullptr ? argv[0] : "gridpoly";
     Options options{0, 0, 256, 256};
-    rng_seed(seed);
     // The first value always goes to the default, also when -n is given.
-    options.nedges = rng_next() % 97 + 3;
+    options.nedges = default_nedges(seed);
     if (parse_options(argc, argv, options, err) != 0) return EXIT_USAGE;
     if (options.help != 0) {
         std::fprintf(out, messages::HELP_USAGE, program, program);
