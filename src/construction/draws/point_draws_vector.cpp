@@ -1,5 +1,7 @@
 #include "construction/draws/point_draws_vector.h"
 
+#include <pthread.h>
+
 #include <cstring>
 #include <memory>
 #include <new>
@@ -17,12 +19,27 @@ namespace {
 // generator is.
 constexpr uint32_t TABLE_LIMIT = uint32_t{1} << 24;
 
+// Trivially destructible: glibc registers a thread_local's destructor with
+// memory of its own on the thread's first use, and ends the process when
+// that fails under a memory limit. A key frees the table instead when its
+// thread ends.
 struct ReciprocalTable {
-    std::unique_ptr<uint32_t[]> value;
+    uint32_t* value = nullptr;
     uint32_t counts = 0;  // value[c] is set for c < counts
 };
 
 thread_local ReciprocalTable reciprocal_table;
+
+void free_table(void* value) { delete[] static_cast<uint32_t*>(value); }
+
+pthread_key_t table_key() {
+    static const pthread_key_t key = [] {
+        pthread_key_t made{};
+        pthread_key_create(&made, free_table);
+        return made;
+    }();
+    return key;
+}
 
 }  // namespace
 
@@ -37,19 +54,21 @@ const uint32_t* reciprocals_for(uint32_t live, uint32_t& covered) {
         if (grown) {
             uint32_t c = 0;
             if (t.counts != 0) {
-                std::memcpy(grown.get(), t.value.get(), sizeof(uint32_t) * t.counts);
+                std::memcpy(grown.get(), t.value, sizeof(uint32_t) * t.counts);
                 c = t.counts;
             } else {
                 grown[0] = 0;
                 c = 1;
             }
             for (; c < n; ++c) grown[c] = 0xFFFFFFFFu / c;
-            t.value = std::move(grown);
+            delete[] t.value;
+            t.value = grown.release();
             t.counts = n;
+            pthread_setspecific(table_key(), t.value);
         }
     }
     covered = t.counts;
-    return t.value.get();
+    return t.value;
 }
 
 uint32_t draw_down_to(uint32_t floor, uint32_t& state, uint32_t& count, uint32_t* ranks,
