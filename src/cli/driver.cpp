@@ -1,5 +1,7 @@
 #include "cli/driver.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -14,6 +16,7 @@
 #include "cli/messages.h"
 #include "cli/options.h"
 #include "gridpoly/gridpoly.h"
+#include "library/bounded_thread.h"
 #include "library/range_check.h"
 
 namespace gridpoly {
@@ -35,6 +38,22 @@ constexpr uint64_t FIRST_WINDOW_PER_THREAD = 64;
 // about 0.7 s at 60,000 vertices, 0.9 to 1.0 s at 70,000, with the vector draws).
 constexpr int32_t PROGRESS_MIN_NEDGES = 70000;
 constexpr std::chrono::milliseconds PROGRESS_INTERVAL{200};
+
+// The allocator's arenas for a batch's threads. glibc gives each thread an
+// arena of its own up to 8 per core, and each reserves 64 MiB of address
+// space (128 MiB while it is made), which under an address-space limit runs
+// out long before the memory does. The builds allocate a few large arrays
+// and small ones that the per-thread cache mostly serves, so that a few
+// arenas keep -j 15 as fast as one each (measured: one arena costs about half
+// as much again on 20-vertex polygons; two to eight cost the same).
+constexpr int BATCH_ARENAS = 4;
+
+// Before the first thread starts; later calls change nothing.
+void limit_allocator_arenas() {
+#ifdef __GLIBC__
+    mallopt(M_ARENA_MAX, BATCH_ARENAS);
+#endif
+}
 
 // Checks the ranges the construction needs before anything is allocated and
 // writes the message for the first one broken.
@@ -183,6 +202,21 @@ std::vector<Polygon> build_window(const Options& options, uint32_t first_seed, u
                                     options.nedges_given == 0});
 }
 
+// A window built on a thread of its own while the one before is written.
+struct WindowWork {
+    const Options* options;
+    uint32_t first_seed;
+    uint32_t size;
+    uint32_t threads;
+    std::vector<Polygon>* built;
+};
+
+void* build_window_on_thread(void* argument) {
+    const WindowWork& work = *static_cast<const WindowWork*>(argument);
+    *work.built = build_window(*work.options, work.first_seed, work.size, work.threads);
+    return nullptr;
+}
+
 // How many polygons the next window builds, when needed more are to be
 // written: as many as are needed, with -k spare seeds for those that come out
 // partial (tried together on the threads), within the window's bounds. The
@@ -275,6 +309,7 @@ int run_batch(const Options& options, uint32_t first_seed, const char* program, 
               std::FILE* err) {
     uint32_t threads = options.threads != 0 ? options.threads : std::thread::hardware_concurrency();
     threads = std::max(threads, 1u);
+    limit_allocator_arenas();
     BatchState state{
         options.count != 0 ? options.count : 1, 0, 0, first_seed, EXIT_COMPLETE, false, 0};
     const bool collection = options.format == Format::GEOJSON && options.count != 0;
@@ -291,22 +326,19 @@ int run_batch(const Options& options, uint32_t first_seed, const char* program, 
         const uint64_t needed_after = state.wanted - state.written;
         const uint64_t taken = polygons_taken(current, options);
         std::vector<Polygon> upcoming;
-        std::thread builder;
+        pthread_t builder{};
+        bool building = false;
+        WindowWork work{&options, state.next_seed, 0, threads, &upcoming};
         if (taken < needed_after) {
-            const uint32_t first = state.next_seed;
             window = window_size(options, needed_after - taken, threads, window);
+            work.size = window;
             state.next_seed += window;
-            try {
-                builder = std::thread([&upcoming, &options, first, window, threads] {
-                    upcoming = build_window(options, first, window, threads);
-                });
-            } catch (const std::system_error&) {
-                // No thread to spare: built here, in turn.
-                upcoming = build_window(options, first, window, threads);
-            }
+            building = start_bounded_thread(build_window_on_thread, &work, builder) == 0;
+            // No thread to spare: built here, in turn.
+            if (!building) build_window_on_thread(&work);
         }
         write_window(current, options, program, state, out, err);
-        if (builder.joinable()) builder.join();
+        if (building) pthread_join(builder, nullptr);
         current = std::move(upcoming);
     }
     // A lost write shows in the final flush; the rest is kept readable.
