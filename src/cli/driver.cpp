@@ -43,9 +43,11 @@ constexpr std::chrono::milliseconds PROGRESS_INTERVAL{200};
 // arena of its own up to 8 per core, and each reserves 64 MiB of address
 // space (128 MiB while it is made), which under an address-space limit runs
 // out long before the memory does. The builds allocate a few large arrays
-// and small ones that the per-thread cache mostly serves, so that a few
-// arenas keep -j 15 as fast as one each (measured: one arena costs about half
-// as much again on 20-vertex polygons; two to eight cost the same).
+// and small ones that the per-thread cache mostly serves. Measured on
+// -f wkt -c 200000 -n 20 -j 15 (15 cores): one arena takes about half as long
+// again as one per thread, two about a sixth, four about a tenth at most,
+// eight the same; from 300 vertices on the count makes no difference. Four
+// keep -j 15 within 256 MiB.
 constexpr int BATCH_ARENAS = 4;
 
 // Before the first thread starts; later calls change nothing.
