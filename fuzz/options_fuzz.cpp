@@ -16,6 +16,8 @@ namespace {
 
 const std::string USAGE_TAIL = std::string("Usage: gridpoly [-n nedges] [-a | -s xmax [ymax]]\n(") +
                                GRIDPOLY_WEB_ADDRESS + ")";
+// The last line of a usage error of a letter the usage line does not show.
+const std::string HELP_HINT = "Try 'gridpoly -h' for more information.\n";
 
 bool is_blank(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
@@ -68,11 +70,16 @@ std::string expected_range_report(const Options& o) {
 
 // A usage error's first line names an illegal letter, a letter whose value
 // is missing, or a value out of range that stands in the arguments.
+bool ends_with(const std::string& text, const std::string& tail) {
+    return text.size() > tail.size() &&
+           text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
 void check_usage_report(const std::string& err, const std::vector<std::string>& args) {
-    require(err.size() > USAGE_TAIL.size() &&
-                err.compare(err.size() - USAGE_TAIL.size(), USAGE_TAIL.size(), USAGE_TAIL) == 0,
-            "usage error without the usage line and the address");
-    const std::string head = err.substr(0, err.size() - USAGE_TAIL.size());
+    const bool hinted = ends_with(err, HELP_HINT);
+    require(hinted || ends_with(err, USAGE_TAIL),
+            "usage error without the usage line and the address, or the hint of -h");
+    const std::string head = err.substr(0, err.size() - (hinted ? HELP_HINT : USAGE_TAIL).size());
     require(head.back() == '\n', "first line of a usage error without its line end");
     const std::string illegal = "gridpoly: illegal option -- ";
     const std::string missing = "gridpoly: option requires an argument -- ";
@@ -82,12 +89,16 @@ void check_usage_report(const std::string& err, const std::vector<std::string>& 
         require(head.size() == illegal.size() + 2, "illegal option report of one letter");
         const char letter = head[illegal.size()];
         require(legal.find(letter) == std::string::npos, "a legal letter reported");
+        require(!hinted, "an illegal option ends with the usage line and the address");
         return;
     }
     if (starts_with(head, missing)) {
+        const char letter = head[missing.size()];
         require(head.size() == missing.size() + 2 &&
-                    std::string("nsrcjkf").find(head[missing.size()]) != std::string::npos,
+                    std::string("nsrcjkf").find(letter) != std::string::npos,
                 "missing value of a letter that takes one");
+        require(hinted == (letter != 'n' && letter != 's'),
+                "a missing value of a letter beyond the usage line ends with the hint of -h");
         return;
     }
     // A strictly read value: "-L takes ..., not 'TEXT'".
@@ -97,9 +108,11 @@ void check_usage_report(const std::string& err, const std::vector<std::string>& 
         require(head.find(", not '") != std::string::npos &&
                     head.compare(head.size() - 2, 2, "'\n") == 0,
                 "a bad value report quotes the text");
+        require(hinted, "a bad value of a letter beyond the usage line ends with the hint of -h");
         return;
     }
     require(starts_with(head, range), "usage error of no known kind");
+    require(!hinted, "a value of -n or -s out of range ends with the usage line and the address");
     require(head.size() >= range.size() + 4 &&
                 (head[range.size()] == 'n' || head[range.size()] == 's') &&
                 head.compare(range.size() + 1, 2, ": ") == 0,

@@ -44,11 +44,13 @@ enum class Outcome : int32_t {
 };
 
 // One built polygon. vertices and leftover are empty unless outcome is
-// COMPLETE or NONCONVERGENCE.
+// COMPLETE or NONCONVERGENCE. A Polygon made here rather than by a build
+// (Polygon{}) reads OUT_OF_RANGE, the outcome of a request never built, so
+// that it is never taken for a complete polygon; builds set every field.
 struct Polygon {
-    Outcome outcome;
-    int32_t xmax;  // the grid the polygon was built on, as asked
-    int32_t ymax;
+    Outcome outcome = Outcome::OUT_OF_RANGE;
+    int32_t xmax = 0;  // the grid the polygon was built on, as asked
+    int32_t ymax = 0;
     // The polygon in the order the vertex list prints it: counter-clockwise
     // with y up (clockwise on the picture), the first vertex not repeated.
     // The construction keeps the reverse order; see array_vertex.
@@ -149,21 +151,32 @@ struct BatchRequest {
 
 // Vertex i of the construction's own array order, i < vertices.size(): that
 // is vertices[vertices.size() - 1 - i]. The array runs clockwise with y up and
-// starts at a point with the smallest y.
+// starts at a point with the smallest y. For i >= vertices.size() (so for
+// every i when there are no vertices) it is NO_VERTEX, which lies on no grid.
 [[nodiscard]] Point array_vertex(const Polygon& polygon, size_t i);
+inline constexpr Point NO_VERTEX{-1, -1};
 
 // Writes vertices to out in their order, one "x,y\n" line each (decimal, no
 // blanks), nothing else; nothing at all when there are none. Does not flush:
 // a failed write shows in std::ferror(out) once the caller has flushed.
 void write_vertex_list(const Polygon& polygon, std::FILE* out);
 
+// What write_image returns.
+inline constexpr int32_t IMAGE_WRITTEN = 0;
+inline constexpr int32_t IMAGE_NO_PICTURE = -1;     // outcome neither COMPLETE nor NONCONVERGENCE
+inline constexpr int32_t IMAGE_OUT_OF_MEMORY = -2;  // the raster could not be allocated
+inline constexpr int32_t IMAGE_INVALID = -3;        // the polygon does not fit its grid
+
 // Writes the picture of the polygon to out as a big-endian, uncompressed 8-bit
 // RGB TIFF file of 3 * xmax * ymax + 206 bytes: background 0, outline 127,
-// vertices and leftover points 255, as grey pixels. Returns 0 when written,
-// -1 when the polygon has no picture (outcome neither COMPLETE nor
-// NONCONVERGENCE), -2 when its raster of xmax * ymax bytes cannot be
-// allocated; nothing is written then. Does not flush, like write_vertex_list.
-// The polygon must be as build_polygon returned it: its points on its grid.
+// vertices and leftover points 255, as grey pixels. Returns IMAGE_WRITTEN, or
+// one of the codes above, when nothing is written. A polygon that reads
+// COMPLETE or NONCONVERGENCE is checked first, in time linear in its points,
+// and is IMAGE_INVALID unless it could have come from build_polygon as far as
+// the picture depends on it: xmax, ymax and nedges within the ranges of
+// build_polygon, at least 3 vertices, nedges vertices and leftover points
+// together, no leftover after COMPLETE, and every point on the grid
+// (0 <= x < xmax, 0 <= y < ymax). Does not flush, like write_vertex_list.
 [[nodiscard]] int32_t write_image(const Polygon& polygon, std::FILE* out);
 
 // Text formats. Each write_* writes to out and does not flush, like

@@ -1,5 +1,7 @@
 #include "cli/driver.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -13,8 +15,8 @@
 
 #include "cli/messages.h"
 #include "cli/options.h"
-#include "construction/core/random_source.h"
 #include "gridpoly/gridpoly.h"
+#include "library/bounded_thread.h"
 #include "library/range_check.h"
 
 namespace gridpoly {
@@ -36,6 +38,24 @@ constexpr uint64_t FIRST_WINDOW_PER_THREAD = 64;
 // about 0.7 s at 60,000 vertices, 0.9 to 1.0 s at 70,000, with the vector draws).
 constexpr int32_t PROGRESS_MIN_NEDGES = 70000;
 constexpr std::chrono::milliseconds PROGRESS_INTERVAL{200};
+
+// The allocator's arenas for a batch's threads. glibc gives each thread an
+// arena of its own up to 8 per core, and each reserves 64 MiB of address
+// space (128 MiB while it is made), which under an address-space limit runs
+// out long before the memory does. The builds allocate a few large arrays
+// and small ones that the per-thread cache mostly serves. Measured on
+// -f wkt -c 200000 -n 20 -j 15 (15 cores): one arena takes about half as long
+// again as one per thread, two about a sixth, four about a tenth at most,
+// eight the same; from 300 vertices on the count makes no difference. Four
+// keep -j 15 within 256 MiB.
+constexpr int BATCH_ARENAS = 4;
+
+// Before the first thread starts; later calls change nothing.
+void limit_allocator_arenas() {
+#ifdef __GLIBC__
+    mallopt(M_ARENA_MAX, BATCH_ARENAS);
+#endif
+}
 
 // Checks the ranges the construction needs before anything is allocated and
 // writes the message for the first one broken.
@@ -82,10 +102,6 @@ int finish(int status, const char* program, std::FILE* out, std::FILE* err, int 
     return EXIT_FAILURE_AT_RUN;
 }
 
-void print_vertex(const Point& vertex, std::FILE* out) {
-    std::fprintf(out, "%d,%d\n", vertex.x, vertex.y);
-}
-
 // Writes polygon number index of the run in the run's format. Returns 0, or
 // -2 when a picture's raster cannot be allocated.
 int32_t write_polygon(const Polygon& polygon, const Options& options, size_t index,
@@ -110,7 +126,7 @@ int32_t write_polygon(const Polygon& polygon, const Options& options, size_t ind
             write_svg(polygon, out);
             return 0;
         case Format::TIFF:
-            return write_image(polygon, out) == -2 ? -2 : 0;
+            return write_image(polygon, out) == IMAGE_OUT_OF_MEMORY ? -2 : 0;
     }
     return 0;
 }
@@ -189,6 +205,23 @@ std::vector<Polygon> build_window(const Options& options, uint32_t first_seed, u
     return build_batch(BatchRequest{first_seed, size, options.nedges,
                                     Grid{options.xmax, options.ymax}, threads,
                                     options.nedges_given == 0, cancel});
+}
+
+// A window built on a thread of its own while the one before is written.
+struct WindowWork {
+    const Options* options;
+    uint32_t first_seed;
+    uint32_t size;
+    uint32_t threads;
+    std::vector<Polygon>* built;
+    const std::atomic<bool>* cancel;
+};
+
+void* build_window_on_thread(void* argument) {
+    const WindowWork& work = *static_cast<const WindowWork*>(argument);
+    *work.built =
+        build_window(*work.options, work.first_seed, work.size, work.threads, work.cancel);
+    return nullptr;
 }
 
 // How many polygons the next window builds, when needed more are to be
@@ -283,6 +316,7 @@ int run_batch(const Options& options, uint32_t first_seed, const char* program, 
               std::FILE* err) {
     uint32_t threads = options.threads != 0 ? options.threads : std::thread::hardware_concurrency();
     threads = std::max(threads, 1u);
+    limit_allocator_arenas();
     BatchState state{
         options.count != 0 ? options.count : 1, 0, 0, first_seed, EXIT_COMPLETE, false, 0};
     const bool collection = options.format == Format::GEOJSON && options.count != 0;
@@ -299,27 +333,23 @@ int run_batch(const Options& options, uint32_t first_seed, const char* program, 
         const uint64_t needed_after = state.wanted - state.written;
         const uint64_t taken = polygons_taken(current, options);
         std::vector<Polygon> upcoming;
-        std::thread builder;
         // Set once the run is over (a write error, above all), so that the
         // window being built stops at once instead of being built for nothing.
         std::atomic<bool> discard_upcoming{false};
+        pthread_t builder{};
+        bool building = false;
+        WindowWork work{&options, state.next_seed, 0, threads, &upcoming, &discard_upcoming};
         if (taken < needed_after) {
-            const uint32_t first = state.next_seed;
             window = window_size(options, needed_after - taken, threads, window);
+            work.size = window;
             state.next_seed += window;
-            try {
-                builder =
-                    std::thread([&upcoming, &options, first, window, threads, &discard_upcoming] {
-                        upcoming = build_window(options, first, window, threads, &discard_upcoming);
-                    });
-            } catch (const std::system_error&) {
-                // No thread to spare: built here, in turn.
-                upcoming = build_window(options, first, window, threads);
-            }
+            building = start_bounded_thread(build_window_on_thread, &work, builder) == 0;
+            // No thread to spare: built here, in turn.
+            if (!building) build_window_on_thread(&work);
         }
         write_window(current, options, program, state, out, err);
         if (state.stopped) discard_upcoming.store(true, std::memory_order_relaxed);
-        if (builder.joinable()) builder.join();
+        if (building) pthread_join(builder, nullptr);
         current = std::move(upcoming);
     }
     // A lost write shows in the final flush; the rest is kept readable.
@@ -329,17 +359,12 @@ int run_batch(const Options& options, uint32_t first_seed, const char* program, 
 
 }  // namespace
 
-void print_vertices(uint32_t count, const Point* polygon, std::FILE* out) {
-    for (uint32_t i = count; i > 0; --i) print_vertex(polygon[i - 1], out);
-}
-
 int run_program(int argc, char** argv, uint32_t seed, std::FILE* out, std::FILE* err,
                 bool out_is_terminal, bool err_is_terminal) {
     const char* program = argc > 0 && argv[0] != nullptr ? argv[0] : "gridpoly";
     Options options{0, 0, 256, 256};
-    rng_seed(seed);
     // The first value always goes to the default, also when -n is given.
-    options.nedges = rng_next() % 97 + 3;
+    options.nedges = default_nedges(seed);
     if (parse_options(argc, argv, options, err) != 0) return EXIT_USAGE;
     if (options.help != 0) {
         std::fprintf(out, messages::HELP_USAGE, program, program);

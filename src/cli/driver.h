@@ -3,17 +3,12 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "construction/core/point.h"
-
 namespace gridpoly {
 
 // Exit statuses of a run.
 constexpr int EXIT_COMPLETE = 0;        // a complete polygon was written
 constexpr int EXIT_FAILURE_AT_RUN = 1;  // nonconvergence, one line, write error, no memory
 constexpr int EXIT_USAGE = 2;           // an illegal option, a missing value, a value out of range
-
-// Writes polygon[count-1] down to polygon[0] to out, one "x,y\n" line each.
-void print_vertices(uint32_t count, const Point* polygon, std::FILE* out);
 
 // One whole program run: argv[0..argc-1] as main receives them, seed the clock
 // reading that the random source starts from unless -r names another;

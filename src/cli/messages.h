@@ -10,6 +10,9 @@ constexpr const char* OUT_OF_RANGE = "%s: value out of range for -%c: %s\n";
 constexpr const char* BAD_VALUE = "%s: -%c takes %s, not '%s'\n";
 constexpr const char* USAGE = "Usage: %s [-n nedges] [-a | -s xmax [ymax]]\n";
 constexpr const char* WEB_ADDRESS = "(%s)";  // no line end after it
+// The last line of a usage error of an option that the usage line above does
+// not show.
+constexpr const char* HELP_HINT = "Try '%s -h' for more information.\n";
 
 constexpr const char* GRID_TOO_NARROW = "%s: xmax is %d, must be at least 2\n";
 constexpr const char* GRID_TOO_LOW = "%s: ymax is %d, must be at least 2\n";
@@ -50,46 +53,51 @@ constexpr const char* WRITE_ERROR = "%s: write error: %s\n";
 // -V, with the program name and the version.
 constexpr const char* VERSION = "%s %s\n";
 
-// -h, with the program name in the two usage lines.
+// -h, with the program name in the two usage lines. Every line fits 80
+// columns (with the program name "gridpoly").
 constexpr const char* HELP_USAGE =
-    "Usage: %s [-n nedges] [-a | -s xmax [ymax]] [-f format] [-r seed] [-c count]\n"
-    "                [-j threads] [-k tries]\n"
+    "Usage: %s [-n nedges] [-a | -s xmax [ymax]] [-f format] [-r seed]\n"
+    "                [-c count] [-j threads] [-k tries]\n"
     "       %s -h | -V\n";
 constexpr const char* HELP_BODY =
     "Writes random simple polygons on an integer grid to standard output.\n"
     "\n"
-    "  -n nedges       vertices, 3 to xmax x ymax; without -n drawn from 3 to 99 by the seed\n"
+    "  -n nedges       vertices, 3 to xmax x ymax; without -n drawn from 3 to 99 by\n"
+    "                  the seed\n"
     "                  gridpoly -a -n 20\n"
-    "  -s xmax [ymax]  grid of xmax columns by ymax rows (default 256 by 256; ymax defaults\n"
-    "                  to xmax); both at least 2, fewer than 2^30 cells\n"
+    "  -s xmax [ymax]  grid of xmax columns by ymax rows (default 256 by 256; ymax\n"
+    "                  defaults to xmax); both at least 2, fewer than 2^30 cells\n"
     "                  gridpoly -a -n 500 -s 4096 2048\n"
     "  -a              the vertex list, the same as -f list\n"
     "                  gridpoly -a > polygon.txt\n"
-    "  -f format       list, tiff (the default), wkt, geojson or svg; the last of -a and -f\n"
-    "                  wins\n"
+    "  -f format       list, tiff (the default), wkt, geojson or svg; the last of -a\n"
+    "                  and -f wins\n"
     "                  gridpoly -f svg -n 100 > polygon.svg\n"
-    "  -r seed         the seed, 0 to 4294967295, instead of the clock second: the same\n"
-    "                  seed and options give the same bytes\n"
+    "  -r seed         the seed, 0 to 4294967295, instead of the clock second: the\n"
+    "                  same seed and options give the same bytes\n"
     "                  gridpoly -a -r 42\n"
-    "  -c count        count polygons, of the seeds seed, seed + 1, ...; list, wkt and\n"
-    "                  geojson only\n"
+    "  -c count        count polygons, of the seeds seed, seed + 1, ...; list, wkt\n"
+    "                  and geojson only\n"
     "                  gridpoly -f wkt -c 1000 -n 30 -r 1 > polygons.wkt\n"
-    "  -j threads      threads that build a batch (default: one per core); the output does\n"
-    "                  not depend on it\n"
+    "  -j threads      threads that build a batch (default: one per core); the\n"
+    "                  output does not depend on it\n"
     "                  gridpoly -f wkt -c 1000 -j 2\n"
-    "  -k tries        complete polygons only: up to tries seeds for each, in order; the seed\n"
-    "                  of each polygon written goes to standard error as \"seed S\"\n"
+    "  -k tries        complete polygons only: up to tries seeds for each, in order;\n"
+    "                  the seed of each polygon written goes to standard error as\n"
+    "                  \"seed S\"\n"
     "                  gridpoly -a -n 2000 -s 4096 -k 10\n"
     "  -h              this help\n"
     "  -V              the name and version\n"
     "\n"
-    "Formats: list, one \"x,y\" line per vertex, a blank line between polygons; tiff, an\n"
-    "RGB picture of the grid, never to a terminal unless asked for with -f tiff; wkt, one\n"
-    "POLYGON per line; geojson, a Feature, or with -c one FeatureCollection; svg, a picture\n"
-    "as text. Vertices run counter-clockwise with y up; x is the column, y the row.\n"
+    "Formats: list, one \"x,y\" line per vertex, a blank line between polygons;\n"
+    "tiff, an RGB picture of the grid, never to a terminal unless asked for with\n"
+    "-f tiff; wkt, one POLYGON per line; geojson, a Feature, or with -c one\n"
+    "FeatureCollection; svg, a picture as text. Vertices run counter-clockwise with\n"
+    "y up; x is the column, y the row.\n"
     "\n"
-    "Exit status: 0 complete polygons written; 1 a failure at run time (nonconvergence:\n"
-    "a partial polygon was written; all points on one line; no complete polygon in the\n"
-    "tries of -k; a write error; out of memory); 2 a usage error, nothing written.\n";
+    "Exit status: 0 complete polygons written; 1 a failure at run time\n"
+    "(nonconvergence: a partial polygon was written; all points on one line; no\n"
+    "complete polygon in the tries of -k; a write error; out of memory); 2 a usage\n"
+    "error, nothing written.\n";
 
 }  // namespace gridpoly::messages

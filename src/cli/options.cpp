@@ -21,8 +21,26 @@ void write_usage(const char* program, std::FILE* err) {
     std::fprintf(err, messages::WEB_ADDRESS, GRIDPOLY_WEB_ADDRESS);
 }
 
+// The last lines of a usage error about letter: the usage line and the web
+// address for the letters that usage line shows (and for an illegal one,
+// reported by illegal_option); a pointer to -h, which shows them all, for
+// every letter added since.
+void write_usage_tail(const char* program, char letter, std::FILE* err) {
+    if (letter == 'a' || letter == 'n' || letter == 's') {
+        write_usage(program, err);
+    } else {
+        std::fprintf(err, messages::HELP_HINT, program);
+    }
+}
+
 int32_t usage_error(const char* format, const char* program, char letter, std::FILE* err) {
     std::fprintf(err, format, program, letter);
+    write_usage_tail(program, letter, err);
+    return -1;
+}
+
+int32_t illegal_option(const char* program, char letter, std::FILE* err) {
+    std::fprintf(err, messages::ILLEGAL_OPTION, program, letter);
     write_usage(program, err);
     return -1;
 }
@@ -62,7 +80,7 @@ constexpr FormatName FORMAT_NAMES[] = {
 int32_t bad_value(const char* program, char letter, const char* takes, const char* text,
                   std::FILE* err) {
     std::fprintf(err, messages::BAD_VALUE, program, letter, takes, text);
-    write_usage(program, err);
+    write_usage_tail(program, letter, err);
     return -1;
 }
 
@@ -178,7 +196,7 @@ LetterStep take_letter(const char* letter, Arguments& arguments, Options& option
         return LetterStep::GROUP_DONE;
     }
     if (*letter != 'n' && *letter != 's') {
-        usage_error(messages::ILLEGAL_OPTION, program, *letter, err);
+        illegal_option(program, *letter, err);
         return LetterStep::FAILED;
     }
     int32_t value = 0;

@@ -5,11 +5,11 @@
 #include <algorithm>
 #include <atomic>
 #include <new>
-#include <system_error>
 #include <thread>
 #include <vector>
 
 #include "gridpoly/gridpoly.h"
+#include "library/bounded_thread.h"
 
 namespace gridpoly {
 
@@ -25,6 +25,14 @@ constexpr uint32_t MAX_SEEDS_PER_TAKE = 64;
 uint32_t seeds_per_take(uint32_t count, uint32_t threads) {
     return std::clamp(count / (threads * 8u), 1u, MAX_SEEDS_PER_TAKE);
 }
+
+// What the threads of one batch share.
+struct BatchWork {
+    const BatchRequest* request;
+    uint32_t take;
+    std::atomic<uint32_t>* next;
+    Polygon* results;
+};
 
 // Builds runs of take seeds from next until none are left.
 void build_runs(const BatchRequest& request, uint32_t take, std::atomic<uint32_t>& next,
@@ -42,6 +50,12 @@ void build_runs(const BatchRequest& request, uint32_t take, std::atomic<uint32_t
                 build_polygon(BuildRequest{seed, nedges, request.grid, nullptr, request.cancel});
         }
     }
+}
+
+void* build_runs_on_thread(void* argument) {
+    const BatchWork& work = *static_cast<const BatchWork*>(argument);
+    build_runs(*work.request, work.take, *work.next, work.results);
+    return nullptr;
 }
 
 uint32_t thread_count(const BatchRequest& request) {
@@ -63,21 +77,23 @@ std::vector<Polygon> build_batch(const BatchRequest& request) {
         return {};
     }
     std::atomic<uint32_t> next{0};
-    std::vector<std::thread> helpers;
+    std::vector<pthread_t> helpers;
     const uint32_t threads = thread_count(request);
     const uint32_t take = seeds_per_take(request.count, threads);
+    BatchWork work{&request, take, &next, results.data()};
     try {
         helpers.reserve(threads - 1);
-        for (uint32_t t = 1; t < threads; ++t) {
-            helpers.emplace_back(build_runs, std::cref(request), take, std::ref(next),
-                                 results.data());
-        }
-    } catch (const std::system_error&) {
-        // Fewer threads than asked for: the ones running and this one share the work.
     } catch (const std::bad_alloc&) {
     }
+    // Fewer threads than asked for, when no more can be had: the ones running
+    // and this one share the work.
+    for (uint32_t t = 1; t < threads && helpers.size() < helpers.capacity(); ++t) {
+        pthread_t helper{};
+        if (start_bounded_thread(build_runs_on_thread, &work, helper) != 0) break;
+        helpers.push_back(helper);
+    }
     build_runs(request, take, next, results.data());
-    for (std::thread& helper : helpers) helper.join();
+    for (const pthread_t helper : helpers) pthread_join(helper, nullptr);
     return results;
 }
 

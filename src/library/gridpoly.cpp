@@ -2,14 +2,15 @@
 
 #include "gridpoly/gridpoly.h"
 
+#include <algorithm>
 #include <atomic>
 #include <iterator>
 #include <memory>
 #include <new>
 
 #include "construction/core/cancel_flag.h"
-#include "construction/setup/construction_setup.h"
 #include "construction/core/random_source.h"
+#include "construction/setup/construction_setup.h"
 #include "construction/triangulated_insertion.h"
 #include "image/raster.h"
 #include "image/tiff_writer.h"
@@ -69,6 +70,26 @@ Polygon build(uint32_t seed, int32_t nedges, int32_t xmax, int32_t ymax,
     return result;
 }
 
+bool on_grid(const std::vector<Point>& points, int32_t xmax, int32_t ymax) {
+    return std::all_of(points.begin(), points.end(), [xmax, ymax](const Point& p) {
+        return p.x >= 0 && p.x < xmax && p.y >= 0 && p.y < ymax;
+    });
+}
+
+// What write_image needs of a polygon that reads as built: what a build of
+// its request could have given, as far as the picture depends on it.
+bool fits_its_grid(const Polygon& polygon) {
+    if (range_fault(polygon.nedges, polygon.xmax, polygon.ymax) != RangeFault::NONE) return false;
+    const size_t vertex_count = polygon.vertices.size();
+    const size_t leftover_count = polygon.leftover.size();
+    if (vertex_count < 3 || vertex_count + leftover_count != static_cast<size_t>(polygon.nedges)) {
+        return false;
+    }
+    if (polygon.outcome == Outcome::COMPLETE && leftover_count != 0) return false;
+    return on_grid(polygon.vertices, polygon.xmax, polygon.ymax) &&
+           on_grid(polygon.leftover, polygon.xmax, polygon.ymax);
+}
+
 }  // namespace
 
 Polygon build_polygon(uint32_t seed, int32_t nedges, int32_t xmax, int32_t ymax) {
@@ -104,6 +125,7 @@ const char* to_string(Outcome outcome) {
 }
 
 Point array_vertex(const Polygon& polygon, size_t i) {
+    if (i >= polygon.vertices.size()) return NO_VERTEX;
     return polygon.vertices[polygon.vertices.size() - 1 - i];
 }
 
@@ -113,8 +135,11 @@ void write_vertex_list(const Polygon& polygon, std::FILE* out) {
 
 int32_t write_image(const Polygon& polygon, std::FILE* out) {
     if (polygon.outcome != Outcome::COMPLETE && polygon.outcome != Outcome::NONCONVERGENCE) {
-        return -1;
+        return IMAGE_NO_PICTURE;
     }
+    // The raster is indexed by the points and sized by the grid: a polygon
+    // edited or made by hand must not reach it unchecked.
+    if (!fits_its_grid(polygon)) return IMAGE_INVALID;
     const auto vertex_count = static_cast<uint32_t>(polygon.vertices.size());
     const auto leftover_count = static_cast<uint32_t>(polygon.leftover.size());
     const int32_t xmax = polygon.xmax;
@@ -124,7 +149,7 @@ int32_t write_image(const Polygon& polygon, std::FILE* out) {
     auto array = allocate_zeroed<Point>(vertex_count);
     const size_t cells = static_cast<size_t>(xmax) * static_cast<size_t>(ymax);
     std::unique_ptr<uint8_t[]> raster(new (std::nothrow) uint8_t[cells]);
-    if (!array || !raster) return -2;
+    if (!array || !raster) return IMAGE_OUT_OF_MEMORY;
     for (uint32_t i = 0; i < vertex_count; ++i) array[i] = array_vertex(polygon, i);
 
     raster_clear(raster.get(), xmax, ymax);
@@ -134,7 +159,7 @@ int32_t write_image(const Polygon& polygon, std::FILE* out) {
         mark_points(leftover_count, polygon.leftover.data(), raster.get(), xmax, ymax);
     }
     write_tiff(raster.get(), xmax, ymax, out);
-    return 0;
+    return IMAGE_WRITTEN;
 }
 
 }  // namespace gridpoly

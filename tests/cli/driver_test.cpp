@@ -6,8 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "construction/setup/convex_hull.h"
 #include "construction/core/random_source.h"
+#include "construction/setup/convex_hull.h"
+#include "gridpoly/gridpoly.h"
 #include "support/reference_runs.h"
 #include "support/run_capture.h"
 
@@ -64,11 +65,16 @@ TEST(Driver, DefaultCountIsDrawnAlsoWithN) {
     }
 }
 
-TEST(PrintVertices, LastVertexFirstNoRepeat) {
-    const Point polygon[] = {{5, 7}, {200, 13}, {90, 61}};
+// The vertex list is the construction's array read backwards, one line a
+// vertex, the first not repeated at the end; nothing without vertices.
+TEST(VertexList, ArrayOrderReversedNoRepeat) {
+    Polygon polygon{};
+    polygon.outcome = Outcome::COMPLETE;
+    polygon.vertices = {{90, 61}, {200, 13}, {5, 7}};
+    EXPECT_EQ(array_vertex(polygon, 0), (Point{5, 7}));
     testing::Capture out = testing::capture_open();
-    print_vertices(3, polygon, out.stream);
-    print_vertices(0, polygon, out.stream);
+    write_vertex_list(polygon, out.stream);
+    write_vertex_list(Polygon{}, out.stream);
     EXPECT_EQ(testing::capture_close(out), "90,61\n200,13\n5,7\n");
 }
 

@@ -137,19 +137,16 @@ TEST(Executable, NewOptionsAndTheirUsageErrors) {
         std::string err;
     };
     const std::string name = GRIDPOLY_EXECUTABLE;
+    const std::string hint = "Try '" + name + " -h' for more information.\n";
     const Row rows[] = {
         {{"-h"}, 0, ""},
         {{"-V"}, 0, ""},
         {{"-f", "wkt", "-c", "3", "-j", "2", "-n", "5"}, 0, ""},
-        {{"-r", "x1"}, 2, name + ": -r takes a seed from 0 to 4294967295, not 'x1'\n" + USAGE_TAIL},
-        {{"-c", "0"}, 2, name + ": -c takes a count from 1 to 4294967295, not '0'\n" + USAGE_TAIL},
-        {{"-j", "-1"},
-         2,
-         name + ": -j takes a thread count from 1 to 1024, not '-1'\n" + USAGE_TAIL},
-        {{"-k"}, 2, name + ": option requires an argument -- k\n" + USAGE_TAIL},
-        {{"-f", "gif"},
-         2,
-         name + ": -f takes list, tiff, wkt, geojson or svg, not 'gif'\n" + USAGE_TAIL},
+        {{"-r", "x1"}, 2, name + ": -r takes a seed from 0 to 4294967295, not 'x1'\n" + hint},
+        {{"-c", "0"}, 2, name + ": -c takes a count from 1 to 4294967295, not '0'\n" + hint},
+        {{"-j", "-1"}, 2, name + ": -j takes a thread count from 1 to 1024, not '-1'\n" + hint},
+        {{"-k"}, 2, name + ": option requires an argument -- k\n" + hint},
+        {{"-f", "gif"}, 2, name + ": -f takes list, tiff, wkt, geojson or svg, not 'gif'\n" + hint},
         {{"-c", "2", "-f", "svg"},
          2,
          name + ": -c 2 asks for several polygons, but -f svg writes one picture; -f list, wkt "

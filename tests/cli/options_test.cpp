@@ -190,6 +190,9 @@ TEST(ParseOptions, NewLettersAccepted) {
     EXPECT_EQ(parse({"-n", "9"}).options.nedges, 9);
 }
 
+// The options beyond the usage line point to -h, which lists them.
+const std::string HELP_HINT = "Try 'gridpoly -h' for more information.\n";
+
 TEST(ParseOptions, NewLettersRejectEveryValueThatIsNotWhollyTheirs) {
     const std::string seed = "gridpoly: -r takes a seed from 0 to 4294967295, not '";
     const std::string count = "gridpoly: -c takes a count from 1 to 4294967295, not '";
@@ -234,7 +237,9 @@ TEST(ParseOptions, NewLettersRejectEveryValueThatIsNotWhollyTheirs) {
         SCOPED_TRACE(name);
         const ParseResult r = parse(row.args);
         EXPECT_EQ(r.status, -1);
-        EXPECT_EQ(r.err, row.first_line + USAGE);
+        // An illegal letter keeps the usage line and the address.
+        const bool illegal = row.first_line.rfind("gridpoly: illegal option", 0) == 0;
+        EXPECT_EQ(r.err, row.first_line + (illegal ? USAGE : HELP_HINT));
     }
 }
 

@@ -251,6 +251,14 @@ TEST(HelpAndVersion, OnStandardOutputWithStatusZero) {
           "-k tries", "-h ", "-V ", "geojson", "svg", "wkt", "tiff", "Exit status: 0"}) {
         EXPECT_NE(help.out.find(item), std::string::npos) << item;
     }
+    // Every line fits an 80-column terminal.
+    size_t line_start = 0;
+    while (line_start < help.out.size()) {
+        const size_t line_end = help.out.find('\n', line_start);
+        ASSERT_NE(line_end, std::string::npos) << "the help ends without a line end";
+        EXPECT_LE(line_end - line_start, 80u) << help.out.substr(line_start, line_end - line_start);
+        line_start = line_end + 1;
+    }
     // -h wins over the rest of a good command line, which is still checked.
     EXPECT_EQ(run_in_process({"-a", "-n", "1", "-h"}, 1).out, help.out);
     EXPECT_EQ(run_in_process({"-h", "-x"}, 1).status, 2);

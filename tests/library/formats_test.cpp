@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -106,6 +107,123 @@ TEST(Formats, CollectionHoldsOneFeatureALine) {
     EXPECT_EQ(streamed, expected);
     EXPECT_EQ(capture_close(whole), streamed);
     EXPECT_EQ(capture_close(empty), "{\"type\":\"FeatureCollection\",\"features\":[\n]}\n");
+}
+
+// Polygons edited after their build, or made by hand, as a careless caller
+// passes them: each must be refused by write_image before it reaches the
+// raster (an edited grid or an off-grid point once wrote outside it).
+struct Misuse {
+    const char* name;
+    void (*edit)(Polygon&);
+};
+
+constexpr int32_t INT_LOW = INT32_MIN;
+constexpr int32_t INT_HIGH = INT32_MAX;
+
+const Misuse MISUSES[] = {
+    {"xmax shrunk", [](Polygon& p) { p.xmax = 5; }},
+    {"ymax shrunk", [](Polygon& p) { p.ymax = 4; }},
+    {"no grid", [](Polygon& p) { p.xmax = p.ymax = 0; }},
+    {"negative grid", [](Polygon& p) { p.xmax = p.ymax = -12; }},
+    {"grid too large", [](Polygon& p) { p.xmax = p.ymax = INT_HIGH; }},
+    {"vertex left of the grid", [](Polygon& p) { p.vertices[1].x = -1; }},
+    {"vertex below the grid", [](Polygon& p) { p.vertices[2].y = p.ymax; }},
+    {"vertex at the lowest int", [](Polygon& p) { p.vertices[0].x = p.vertices[0].y = INT_LOW; }},
+    {"leftover off the grid", [](Polygon& p) { p.leftover[0].x = p.xmax; }},
+    {"no vertices", [](Polygon& p) { p.vertices.clear(); }},
+    {"two vertices", [](Polygon& p) { p.vertices.resize(2); }},
+    {"nedges edited", [](Polygon& p) { p.nedges = 3; }},
+    {"nedges negative", [](Polygon& p) { p.nedges = -5; }},
+    {"leftover after complete", [](Polygon& p) { p.outcome = Outcome::COMPLETE; }},
+    {"vertex repeated", [](Polygon& p) { p.vertices.push_back(p.vertices[0]); }},
+};
+
+TEST(Misuse, WriteImageRefusesAPolygonThatDoesNotFitItsGrid) {
+    Stream control;
+    ASSERT_EQ(write_image(quadrilateral(), control.file), IMAGE_WRITTEN);
+    EXPECT_EQ(control.bytes().size(), 3u * 12 * 10 + 206);
+    for (const Misuse& misuse : MISUSES) {
+        SCOPED_TRACE(misuse.name);
+        Polygon polygon = quadrilateral();
+        misuse.edit(polygon);
+        Stream image;
+        EXPECT_EQ(write_image(polygon, image.file), IMAGE_INVALID);
+        EXPECT_EQ(image.bytes(), "");
+    }
+    // A built polygon on a large grid, its grid halved: most points fall off.
+    Polygon built = build_polygon(3, 2000, 4096, 4096);
+    ASSERT_NE(built.vertices.size(), 0u);
+    built.xmax = built.ymax = 2048;
+    Stream image;
+    EXPECT_EQ(write_image(built, image.file), IMAGE_INVALID);
+    EXPECT_EQ(image.bytes(), "");
+}
+
+TEST(Misuse, APolygonNeverBuiltHasNoPicture) {
+    // Zero-initialised, or default-initialised: not complete, so no picture
+    // (it once wrote a 0 x 0 TIFF that readers reject).
+    const Polygon zeroed{};
+    EXPECT_EQ(zeroed.outcome, Outcome::OUT_OF_RANGE);
+    Polygon defaulted;
+    EXPECT_EQ(defaulted.outcome, Outcome::OUT_OF_RANGE);
+    EXPECT_EQ(defaulted.xmax, 0);
+    Polygon unknown{};
+    unknown.outcome = static_cast<Outcome>(99);
+    for (const Polygon& polygon : {zeroed, nothing_built(), unknown}) {
+        Stream image;
+        EXPECT_EQ(write_image(polygon, image.file), IMAGE_NO_PICTURE);
+        EXPECT_EQ(image.bytes(), "");
+    }
+    // The codes kept their values.
+    EXPECT_EQ(IMAGE_WRITTEN, 0);
+    EXPECT_EQ(IMAGE_NO_PICTURE, -1);
+    EXPECT_EQ(IMAGE_OUT_OF_MEMORY, -2);
+}
+
+TEST(Misuse, ArrayVertexOutsideTheArrayIsNoVertex) {
+    const Polygon empty{};
+    const Polygon four = quadrilateral();
+    for (const size_t i : {size_t{0}, size_t{1}, SIZE_MAX}) {
+        EXPECT_EQ(array_vertex(empty, i), NO_VERTEX) << i;
+    }
+    EXPECT_EQ(array_vertex(four, 0), (Point{0, 5}));
+    EXPECT_EQ(array_vertex(four, 3), (Point{1, 0}));
+    for (const size_t i : {size_t{4}, size_t{5}, SIZE_MAX}) {
+        EXPECT_EQ(array_vertex(four, i), NO_VERTEX) << i;
+    }
+}
+
+// The text writers print what a polygon holds, whatever it holds; under the
+// sanitizers this shows that nothing they do is undefined.
+TEST(Misuse, TextWritersPrintAnyPolygon) {
+    std::vector<Polygon> hostile(2);
+    hostile[1].outcome = static_cast<Outcome>(-7);
+    for (const Misuse& misuse : MISUSES) {
+        hostile.push_back(quadrilateral());
+        misuse.edit(hostile.back());
+    }
+    Polygon extremes = quadrilateral();
+    extremes.xmax = INT_LOW;
+    extremes.ymax = INT_HIGH;
+    extremes.nedges = INT_LOW;
+    extremes.seed = UINT32_MAX;
+    extremes.vertices = {{INT_LOW, INT_HIGH}, {INT_HIGH, INT_LOW}, {INT_LOW, INT_LOW}};
+    extremes.leftover = {{INT_HIGH, INT_HIGH}};
+    hostile.push_back(extremes);
+    for (const Polygon& polygon : hostile) {
+        Stream list, collection;
+        write_vertex_list(polygon, list.file);
+        EXPECT_EQ(list.bytes().size() == 0, polygon.vertices.empty());
+        EXPECT_EQ(wkt_text(polygon).back(), '\n');
+        EXPECT_EQ(geojson_text(polygon).back(), '\n');
+        EXPECT_NE(svg_text(polygon).find("</svg>"), std::string::npos);
+        write_geojson_collection({polygon, polygon}, collection.file);
+        EXPECT_NE(collection.bytes().find("]}\n"), std::string::npos);
+    }
+    EXPECT_EQ(wkt_text(extremes),
+              "POLYGON ((-2147483648 2147483647, 2147483647 -2147483648, "
+              "-2147483648 -2147483648, -2147483648 2147483647))\n");
+    EXPECT_NE(svg_text(extremes).find("viewBox=\"0 0 1 2147483647\""), std::string::npos);
 }
 
 }  // namespace

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <pthread.h>
+
+#include <cstddef>
+#include <cstdint>
+
+namespace gridpoly {
+
+// The stack of each thread that a batch starts. The construction has no
+// recursion: its deepest call chain, with the picture writer's 48 KiB buffer,
+// uses about 57 KiB of stack whatever the polygon (measured from 3 to 10^6
+// vertices; about 150 KiB under AddressSanitizer). The default, the stack
+// limit of 8 MiB, is reserved per thread and would count 16 times against an
+// address-space limit on 16 threads.
+constexpr size_t THREAD_STACK_BYTES = size_t{1} << 20;
+
+// Starts entry(argument) on a thread with a stack of THREAD_STACK_BYTES.
+// Returns 0 and sets thread, to be joined with pthread_join, or -1 when no
+// thread could be started.
+[[nodiscard]] int32_t start_bounded_thread(void* (*entry)(void*), void* argument,
+                                           pthread_t& thread);
+
+}  // namespace gridpoly
