@@ -228,13 +228,11 @@ BENCHMARK(BM_BufferedWrite)
 BENCHMARK(BM_WriteTiffToFile)->Arg(1024)->Arg(8192)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WriteLoopToFile)->Arg(1024)->Arg(8192)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WriteImageToFile)
-    ->ArgNames({"side", "n"})
     ->Args({1024, 100})
     ->Args({8192, 100})
     ->Args({8192, 10000})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WholeRasterImageToFile)
-    ->ArgNames({"side", "n"})
     ->Args({1024, 100})
     ->Args({8192, 100})
     ->Args({8192, 10000})
