@@ -43,7 +43,8 @@ void raster_clear(uint8_t* raster, int32_t xmax, int32_t ymax) {
     if (cells != 0) std::memset(raster, PIXEL_BACKGROUND, cells);
 }
 
-void draw_segment(const Point& p, const Point& q, uint8_t* raster, int32_t xmax, int32_t /*ymax*/) {
+void draw_segment(const Point& p, const Point& q, uint8_t* raster, int32_t xmax,
+                  int32_t /*ymax*/) {
     const int32_t xlo = std::min(p.x, q.x);
     const int32_t xhi = std::max(p.x, q.x);
     const int32_t ylo = std::min(p.y, q.y);

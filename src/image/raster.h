@@ -28,7 +28,8 @@ void draw_outline(uint32_t count, const Point* polygon, uint8_t* raster, int32_t
                   int32_t ymax);
 
 // Sets the cell of each of points[0..count-1] to PIXEL_POINT.
-void mark_points(uint32_t count, const Point* points, uint8_t* raster, int32_t xmax, int32_t ymax);
+void mark_points(uint32_t count, const Point* points, uint8_t* raster, int32_t xmax,
+                 int32_t ymax);
 
 // The same picture a band of rows at a time, so that it need never be whole in
 // memory: band holds rows first_row to first_row + rows - 1 (rows * xmax

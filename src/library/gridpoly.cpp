@@ -7,8 +7,8 @@
 #include <memory>
 #include <new>
 
-#include "construction/core/random_source.h"
 #include "construction/setup/construction_setup.h"
+#include "construction/core/random_source.h"
 #include "construction/triangulated_insertion.h"
 #include "image/picture.h"
 #include "library/range_check.h"
