@@ -2,7 +2,8 @@
 // from memory, both into a FILE* on /dev/null, so that the numbers show what
 // the pixel expansion and the stream calls cost on top of the bytes alone;
 // and the same into a file, against a loop of write calls that hands the
-// kernel all the bytes at once.
+// kernel all the bytes at once; and the library's whole picture of a built
+// polygon into a file, against drawing the whole raster first and writing it.
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -11,8 +12,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <vector>
 
+#include "gridpoly/gridpoly.h"
 #include "image/raster.h"
 #include "image/tiff_writer.h"
 
@@ -151,6 +154,67 @@ void BM_WriteLoopToFile(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(bytes.size()));
 }
 
+// A polygon of range(1) vertices on a range(0) x range(0) grid, at a fixed
+// seed.
+gridpoly::Polygon sample_polygon(const benchmark::State& state) {
+    const auto side = static_cast<int32_t>(state.range(0));
+    return gridpoly::build_polygon(1, static_cast<int32_t>(state.range(1)), side, side);
+}
+
+// write_image as the command calls it: the picture drawn and written a band
+// at a time.
+void BM_WriteImageToFile(benchmark::State& state) {
+    const gridpoly::Polygon polygon = sample_polygon(state);
+    std::FILE* out = std::tmpfile();
+    if (out == nullptr) {
+        state.SkipWithError("cannot open a scratch file");
+        return;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        empty_file(out);
+        state.ResumeTiming();
+        if (gridpoly::write_image(polygon, out) != 0) state.SkipWithError("write_image failed");
+        std::fflush(out);
+    }
+    std::fclose(out);
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(gridpoly::tiff_file_size(
+                                                     polygon.xmax, polygon.ymax)));
+}
+
+// The same file from the whole raster: allocated, cleared, drawn and marked
+// before write_tiff writes its first byte.
+void BM_WholeRasterImageToFile(benchmark::State& state) {
+    const gridpoly::Polygon polygon = sample_polygon(state);
+    std::FILE* out = std::tmpfile();
+    if (out == nullptr) {
+        state.SkipWithError("cannot open a scratch file");
+        return;
+    }
+    const auto n = static_cast<uint32_t>(polygon.vertices.size());
+    const auto m = static_cast<uint32_t>(polygon.leftover.size());
+    const int32_t w = polygon.xmax;
+    const int32_t h = polygon.ymax;
+    for (auto _ : state) {
+        state.PauseTiming();
+        empty_file(out);
+        state.ResumeTiming();
+        std::vector<gridpoly::Point> array(n);
+        for (uint32_t i = 0; i < n; ++i) array[i] = gridpoly::array_vertex(polygon, i);
+        std::unique_ptr<uint8_t[]> raster(
+            new uint8_t[static_cast<size_t>(w) * static_cast<size_t>(h)]);
+        gridpoly::raster_clear(raster.get(), w, h);
+        gridpoly::draw_outline(n, array.data(), raster.get(), w, h);
+        gridpoly::mark_points(n, array.data(), raster.get(), w, h);
+        if (m != 0) gridpoly::mark_points(m, polygon.leftover.data(), raster.get(), w, h);
+        gridpoly::write_tiff(raster.get(), w, h, out);
+        std::fflush(out);
+    }
+    std::fclose(out);
+    state.SetBytesProcessed(state.iterations() *
+                            static_cast<int64_t>(gridpoly::tiff_file_size(w, h)));
+}
+
 }  // namespace
 
 BENCHMARK(BM_WriteTiff)->Arg(256)->Arg(1024)->Arg(4096)->Arg(16384)->Unit(benchmark::kMillisecond);
@@ -163,3 +227,13 @@ BENCHMARK(BM_BufferedWrite)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WriteTiffToFile)->Arg(1024)->Arg(8192)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WriteLoopToFile)->Arg(1024)->Arg(8192)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteImageToFile)
+    ->Args({1024, 100})
+    ->Args({8192, 100})
+    ->Args({8192, 10000})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WholeRasterImageToFile)
+    ->Args({1024, 100})
+    ->Args({8192, 100})
+    ->Args({8192, 10000})
+    ->Unit(benchmark::kMillisecond);

@@ -164,7 +164,7 @@ void write_vertex_list(const Polygon& polygon, std::FILE* out);
 // What write_image returns.
 inline constexpr int32_t IMAGE_WRITTEN = 0;
 inline constexpr int32_t IMAGE_NO_PICTURE = -1;     // outcome neither COMPLETE nor NONCONVERGENCE
-inline constexpr int32_t IMAGE_OUT_OF_MEMORY = -2;  // the raster could not be allocated
+inline constexpr int32_t IMAGE_OUT_OF_MEMORY = -2;  // a band of the picture could not be allocated
 inline constexpr int32_t IMAGE_INVALID = -3;        // the polygon does not fit its grid
 
 // Writes the picture of the polygon to out as a big-endian, uncompressed 8-bit

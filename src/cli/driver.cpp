@@ -103,7 +103,7 @@ int finish(int status, const char* program, std::FILE* out, std::FILE* err, int 
 }
 
 // Writes polygon number index of the run in the run's format. Returns 0, or
-// -2 when a picture's raster cannot be allocated.
+// -2 when the picture has no memory to be drawn in.
 int32_t write_polygon(const Polygon& polygon, const Options& options, size_t index,
                       std::FILE* out) {
     switch (options.format) {

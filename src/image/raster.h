@@ -31,4 +31,17 @@ void draw_outline(uint32_t count, const Point* polygon, uint8_t* raster, int32_t
 void mark_points(uint32_t count, const Point* points, uint8_t* raster, int32_t xmax,
                  int32_t ymax);
 
+// The same picture a band of rows at a time, so that it need never be whole in
+// memory: band holds rows first_row to first_row + rows - 1 (rows * xmax
+// cells, row-major, row first_row first), and each of these sets exactly the
+// cells of those rows that its whole-raster form above sets, and no other.
+// Drawing every band with the same calls in the same order as the whole
+// raster gives its cells band by band.
+void draw_segment_rows(const Point& p, const Point& q, uint8_t* band, int32_t xmax,
+                       int32_t first_row, int32_t rows);
+void draw_outline_rows(uint32_t count, const Point* polygon, uint8_t* band, int32_t xmax,
+                       int32_t first_row, int32_t rows);
+void mark_points_rows(uint32_t count, const Point* points, uint8_t* band, int32_t xmax,
+                      int32_t first_row, int32_t rows);
+
 }  // namespace gridpoly

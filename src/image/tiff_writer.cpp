@@ -56,13 +56,6 @@ size_t put_entry(uint8_t* out, const Entry& e) {
     return n;
 }
 
-// The header and the pixels go out through one buffer of this size (or of
-// their size when that is smaller), so that a large picture takes a few write
-// calls per 4 MiB instead of one per 48 KiB; if it cannot be allocated,
-// through FALLBACK_BYTES on the stack.
-constexpr size_t BUFFER_BYTES = size_t{4} << 20;
-constexpr size_t FALLBACK_BYTES = 3 * 16384;
-
 // out[3i], out[3i + 1], out[3i + 2] = cells[i] for i < count.
 void expand_cells_plain(const uint8_t* cells, size_t count, uint8_t* out) {
     for (size_t i = 0; i < count; ++i) {
@@ -94,52 +87,18 @@ __attribute__((target("ssse3"))) void expand_cells_ssse3(const uint8_t* cells, s
 }
 #endif
 
-// Bytes on their way to the stream: data[0..used-1] is filled, size is the
-// capacity.
-struct Output {
-    uint8_t* data;
-    size_t size;
-    size_t used;
-    std::FILE* out;
-};
-
-void flush_output(Output& o) {
-    if (o.used != 0) std::fwrite(o.data, 1, o.used, o.out);
-    o.used = 0;
+void flush_output(TiffStream& s) {
+    if (s.used != 0) std::fwrite(s.data, 1, s.used, s.out);
+    s.used = 0;
 }
 
-void put_bytes(Output& o, const uint8_t* bytes, size_t count) {
+void put_bytes(TiffStream& s, const uint8_t* bytes, size_t count) {
     while (count != 0) {
-        if (o.used == o.size) flush_output(o);
-        const size_t k = count < o.size - o.used ? count : o.size - o.used;
-        std::memcpy(o.data + o.used, bytes, k);
-        o.used += k;
+        if (s.used == s.size) flush_output(s);
+        const size_t k = count < s.size - s.used ? count : s.size - s.used;
+        std::memcpy(s.data + s.used, bytes, k);
+        s.used += k;
         bytes += k;
-        count -= k;
-    }
-}
-
-// Puts cells[0..count-1], each as three equal bytes.
-void put_pixels(Output& o, const uint8_t* cells, size_t count) {
-#ifdef GRIDPOLY_HAVE_SSSE3_PATH
-    const bool shuffle = __builtin_cpu_supports("ssse3") != 0;
-#endif
-    while (count != 0) {
-        if (o.size - o.used < 3) flush_output(o);
-        const size_t room = (o.size - o.used) / 3;
-        const size_t k = count < room ? count : room;
-        uint8_t* at = o.data + o.used;
-#ifdef GRIDPOLY_HAVE_SSSE3_PATH
-        if (shuffle) {
-            expand_cells_ssse3(cells, k, at);
-        } else {
-            expand_cells_plain(cells, k, at);
-        }
-#else
-        expand_cells_plain(cells, k, at);
-#endif
-        o.used += 3 * k;
-        cells += k;
         count -= k;
     }
 }
@@ -155,32 +114,59 @@ uint64_t tiff_file_size(int32_t xmax, int32_t ymax) {
     return 3 * static_cast<uint64_t>(xmax) * static_cast<uint64_t>(ymax) + 206;
 }
 
-void write_tiff(const uint8_t* raster, int32_t xmax, int32_t ymax, std::FILE* out) {
-    const auto w = static_cast<uint32_t>(xmax);
-    const auto h = static_cast<uint32_t>(ymax);
-    const uint32_t n = 3 * w * h;
-    const uint32_t directory = n + HEADER_SIZE;
-    const uint32_t bits_per_sample = n + 182;
-    const uint32_t min_sample = n + 188;
-    const uint32_t max_sample = n + 194;
-    const uint32_t sample_format = n + 200;
+void tiff_begin(TiffStream& s, int32_t xmax, int32_t ymax, std::FILE* out) {
+    s.xmax = static_cast<uint32_t>(xmax);
+    s.ymax = static_cast<uint32_t>(ymax);
+    s.out = out;
+    s.used = 0;
+    const uint64_t buffered = uint64_t{HEADER_SIZE} + 3 * uint64_t{s.xmax} * s.ymax;
+    const size_t capacity =
+        buffered < TIFF_BUFFER_BYTES ? static_cast<size_t>(buffered) : TIFF_BUFFER_BYTES;
+    s.heap.reset(new (std::nothrow) uint8_t[capacity]);
+    s.data = s.heap ? s.heap.get() : s.fallback;
+    s.size = s.heap ? capacity : sizeof s.fallback;
 
-    const uint64_t buffered = uint64_t{HEADER_SIZE} + n;
-    const size_t capacity = buffered < BUFFER_BYTES ? static_cast<size_t>(buffered) : BUFFER_BYTES;
-    std::unique_ptr<uint8_t[]> heap(new (std::nothrow) uint8_t[capacity]);
-    uint8_t fallback[FALLBACK_BYTES];
-    Output o =
-        heap ? Output{heap.get(), capacity, 0, out} : Output{fallback, sizeof fallback, 0, out};
-
+    const uint32_t n = 3 * s.xmax * s.ymax;
     uint8_t header[HEADER_SIZE];
     header[0] = 'M';
     header[1] = 'M';
     put16(header + 2, 42);
-    put32(header + 4, directory);
-    put_bytes(o, header, sizeof header);
+    put32(header + 4, n + HEADER_SIZE);  // the directory follows the pixels
+    put_bytes(s, header, sizeof header);
+}
 
-    put_pixels(o, raster, static_cast<size_t>(w) * h);
+void tiff_put_cells(TiffStream& s, const uint8_t* cells, size_t count) {
+#ifdef GRIDPOLY_HAVE_SSSE3_PATH
+    const bool shuffle = __builtin_cpu_supports("ssse3") != 0;
+#endif
+    while (count != 0) {
+        if (s.size - s.used < 3) flush_output(s);
+        const size_t room = (s.size - s.used) / 3;
+        const size_t k = count < room ? count : room;
+        uint8_t* at = s.data + s.used;
+#ifdef GRIDPOLY_HAVE_SSSE3_PATH
+        if (shuffle) {
+            expand_cells_ssse3(cells, k, at);
+        } else {
+            expand_cells_plain(cells, k, at);
+        }
+#else
+        expand_cells_plain(cells, k, at);
+#endif
+        s.used += 3 * k;
+        cells += k;
+        count -= k;
+    }
+}
 
+void tiff_finish(TiffStream& s) {
+    const uint32_t w = s.xmax;
+    const uint32_t h = s.ymax;
+    const uint32_t n = 3 * w * h;
+    const uint32_t bits_per_sample = n + 182;
+    const uint32_t min_sample = n + 188;
+    const uint32_t max_sample = n + 194;
+    const uint32_t sample_format = n + 200;
     const Entry entries[ENTRY_COUNT] = {
         dimension_entry(256, w),                // ImageWidth
         dimension_entry(257, h),                // ImageLength
@@ -205,11 +191,19 @@ void write_tiff(const uint8_t* raster, int32_t xmax, int32_t ymax, std::FILE* ou
     for (uint16_t v : arrays) {
         for (int i = 0; i < 3; ++i) t += put16(tail + t, v);
     }
-    flush_output(o);
+    flush_output(s);
+    s.heap.reset();
     // The directory stays in the stream's own buffer until the caller
     // flushes, so that a device which refused the pixels refuses it again
     // there, with its reason in errno.
-    std::fwrite(tail, 1, t, out);
+    std::fwrite(tail, 1, t, s.out);
+}
+
+void write_tiff(const uint8_t* raster, int32_t xmax, int32_t ymax, std::FILE* out) {
+    TiffStream s;
+    tiff_begin(s, xmax, ymax, out);
+    tiff_put_cells(s, raster, static_cast<size_t>(xmax) * static_cast<size_t>(ymax));
+    tiff_finish(s);
 }
 
 }  // namespace gridpoly

@@ -12,8 +12,7 @@
 #include "construction/core/random_source.h"
 #include "construction/setup/construction_setup.h"
 #include "construction/triangulated_insertion.h"
-#include "image/raster.h"
-#include "image/tiff_writer.h"
+#include "image/picture.h"
 #include "library/range_check.h"
 
 namespace gridpoly {
@@ -147,19 +146,12 @@ int32_t write_image(const Polygon& polygon, std::FILE* out) {
     // The outline goes in the construction's order, since each edge is drawn
     // from its first vertex and the two directions may pick different cells.
     auto array = allocate_zeroed<Point>(vertex_count);
-    const size_t cells = static_cast<size_t>(xmax) * static_cast<size_t>(ymax);
-    std::unique_ptr<uint8_t[]> raster(new (std::nothrow) uint8_t[cells]);
-    if (!array || !raster) return IMAGE_OUT_OF_MEMORY;
+    if (!array) return IMAGE_OUT_OF_MEMORY;
     for (uint32_t i = 0; i < vertex_count; ++i) array[i] = array_vertex(polygon, i);
-
-    raster_clear(raster.get(), xmax, ymax);
-    draw_outline(vertex_count, array.get(), raster.get(), xmax, ymax);
-    mark_points(vertex_count, array.get(), raster.get(), xmax, ymax);
-    if (leftover_count != 0) {
-        mark_points(leftover_count, polygon.leftover.data(), raster.get(), xmax, ymax);
-    }
-    write_tiff(raster.get(), xmax, ymax, out);
-    return IMAGE_WRITTEN;
+    return write_picture(vertex_count, array.get(), leftover_count, polygon.leftover.data(), xmax,
+                         ymax, out)
+               ? IMAGE_WRITTEN
+               : IMAGE_OUT_OF_MEMORY;
 }
 
 }  // namespace gridpoly

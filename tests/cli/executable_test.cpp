@@ -102,9 +102,9 @@ TEST(Executable, ExhaustedMemoryIsReported) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "the address sanitizer reserves more address space than the limit allows";
 #endif
-    // Under a 64 MiB address-space limit: the point arrays of the list path,
-    // and the raster of the picture path, cannot be allocated.
-    for (const char* args : {"-a -n 5000000 -s 32768 32767", "-n 3 -s 32768 32767"}) {
+    // Under a 64 MiB address-space limit the point arrays of five million
+    // points cannot be allocated, on the list path and on the picture path.
+    for (const char* args : {"-a -n 5000000 -s 32768 32767", "-n 5000000 -s 32768 32767"}) {
         SCOPED_TRACE(args);
         const RunResult r = testing::run_shell(std::string("ulimit -v 65536; exec ") +
                                                GRIDPOLY_EXECUTABLE + " " + args);
@@ -112,6 +112,22 @@ TEST(Executable, ExhaustedMemoryIsReported) {
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(r.err, std::string(GRIDPOLY_EXECUTABLE) + ": out of memory\n");
     }
+}
+
+TEST(Executable, PictureLargerThanTheMemoryLimitIsWrittenWhole) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer reserves more address space than the limit allows";
+#endif
+    // The 8192 x 8192 raster alone takes the whole 64 MiB: the picture is
+    // drawn a few rows at a time, so it still comes out, the same bytes as
+    // without the limit.
+    const std::string run = std::string(GRIDPOLY_EXECUTABLE) + " -n 50 -s 8192 8192 -r 1 | cksum";
+    const RunResult limited = testing::run_shell("ulimit -v 65536; " + run);
+    const RunResult unlimited = testing::run_shell(run);
+    EXPECT_EQ(limited.status, 0);
+    EXPECT_EQ(limited.err, "");
+    EXPECT_EQ(unlimited.out.substr(unlimited.out.find(' ') + 1), "201326798\n");
+    EXPECT_EQ(limited.out, unlimited.out);
 }
 
 TEST(Executable, ChosenSeedEqualsTheRunAtThatClockSecond) {

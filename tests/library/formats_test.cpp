@@ -139,24 +139,24 @@ const Misuse MISUSES[] = {
 };
 
 TEST(Misuse, WriteImageRefusesAPolygonThatDoesNotFitItsGrid) {
-    Stream control;
-    ASSERT_EQ(write_image(quadrilateral(), control.file), IMAGE_WRITTEN);
-    EXPECT_EQ(control.bytes().size(), 3u * 12 * 10 + 206);
+    Capture control = capture_open();
+    ASSERT_EQ(write_image(quadrilateral(), control.stream), IMAGE_WRITTEN);
+    EXPECT_EQ(capture_close(control).size(), 3u * 12 * 10 + 206);
     for (const Misuse& misuse : MISUSES) {
         SCOPED_TRACE(misuse.name);
         Polygon polygon = quadrilateral();
         misuse.edit(polygon);
-        Stream image;
-        EXPECT_EQ(write_image(polygon, image.file), IMAGE_INVALID);
-        EXPECT_EQ(image.bytes(), "");
+        Capture image = capture_open();
+        EXPECT_EQ(write_image(polygon, image.stream), IMAGE_INVALID);
+        EXPECT_EQ(capture_close(image), "");
     }
     // A built polygon on a large grid, its grid halved: most points fall off.
     Polygon built = build_polygon(3, 2000, 4096, 4096);
     ASSERT_NE(built.vertices.size(), 0u);
     built.xmax = built.ymax = 2048;
-    Stream image;
-    EXPECT_EQ(write_image(built, image.file), IMAGE_INVALID);
-    EXPECT_EQ(image.bytes(), "");
+    Capture image = capture_open();
+    EXPECT_EQ(write_image(built, image.stream), IMAGE_INVALID);
+    EXPECT_EQ(capture_close(image), "");
 }
 
 TEST(Misuse, APolygonNeverBuiltHasNoPicture) {
@@ -170,9 +170,9 @@ TEST(Misuse, APolygonNeverBuiltHasNoPicture) {
     Polygon unknown{};
     unknown.outcome = static_cast<Outcome>(99);
     for (const Polygon& polygon : {zeroed, nothing_built(), unknown}) {
-        Stream image;
-        EXPECT_EQ(write_image(polygon, image.file), IMAGE_NO_PICTURE);
-        EXPECT_EQ(image.bytes(), "");
+        Capture image = capture_open();
+        EXPECT_EQ(write_image(polygon, image.stream), IMAGE_NO_PICTURE);
+        EXPECT_EQ(capture_close(image), "");
     }
     // The codes kept their values.
     EXPECT_EQ(IMAGE_WRITTEN, 0);
@@ -211,14 +211,15 @@ TEST(Misuse, TextWritersPrintAnyPolygon) {
     extremes.leftover = {{INT_HIGH, INT_HIGH}};
     hostile.push_back(extremes);
     for (const Polygon& polygon : hostile) {
-        Stream list, collection;
-        write_vertex_list(polygon, list.file);
-        EXPECT_EQ(list.bytes().size() == 0, polygon.vertices.empty());
+        Capture list = capture_open();
+        Capture collection = capture_open();
+        write_vertex_list(polygon, list.stream);
+        EXPECT_EQ(capture_close(list).size() == 0, polygon.vertices.empty());
         EXPECT_EQ(wkt_text(polygon).back(), '\n');
         EXPECT_EQ(geojson_text(polygon).back(), '\n');
         EXPECT_NE(svg_text(polygon).find("</svg>"), std::string::npos);
-        write_geojson_collection({polygon, polygon}, collection.file);
-        EXPECT_NE(collection.bytes().find("]}\n"), std::string::npos);
+        write_geojson_collection({polygon, polygon}, collection.stream);
+        EXPECT_NE(capture_close(collection).find("]}\n"), std::string::npos);
     }
     EXPECT_EQ(wkt_text(extremes),
               "POLYGON ((-2147483648 2147483647, 2147483647 -2147483648, "
