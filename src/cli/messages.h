@@ -43,6 +43,12 @@ constexpr const char* SEED_WRITTEN = "seed %u\n";
 constexpr const char* NO_COMPLETE_POLYGON =
     "%s: no complete polygon in %u tries (seeds %u to %u); more tries (-k) or fewer vertices "
     "(-n) may help\n";
+// Shapes (-H, -m, -g): holes made of those asked, and the range of a shape.
+constexpr const char* HOLES_MADE =
+    "%s: at seed %u %u of %u holes were made, %u of them partial\n";
+constexpr const char* SHAPE_OUT_OF_RANGE = "%s: %s\n";
+constexpr const char* NO_ACCEPTABLE_SHAPE =
+    "%s: no complete shape without collinear corners in %u tries (seeds %u to %u)\n";
 constexpr const char* ON_ONE_LINE = "%s: all %d points lie on one line; no polygon can be built\n";
 constexpr const char* OUT_OF_MEMORY = "%s: out of memory\n";
 constexpr const char* WRITE_ERROR = "%s: write error: %s\n";

@@ -149,7 +149,7 @@ TEST(Executable, NewOptionsAndTheirUsageErrors) {
         {{"-k"}, 2, name + ": option requires an argument -- k\n" + USAGE_TAIL},
         {{"-f", "gif"},
          2,
-         name + ": -f takes list, tiff, wkt, geojson or svg, not 'gif'\n" + USAGE_TAIL},
+         name + ": -f takes list, tiff, wkt, geojson, geojsonseq or svg, not 'gif'\n" + USAGE_TAIL},
         {{"-c", "2", "-f", "svg"},
          2,
          name + ": -c 2 asks for several polygons, but -f svg writes one picture; -f list, wkt "
