@@ -47,6 +47,34 @@ def ring_problems(geometry):
     return problems
 
 
+def collinear_corner(geometry):
+    for part in polygons(geometry):
+        for ring in [part.exterior] + list(part.interiors):
+            c = ring.coords[:-1]
+            for i in range(len(c)):
+                (ax, ay), (bx, by), (cx, cy) = c[i - 2], c[i - 1], c[i]
+                if (bx - ax) * (cy - ay) == (by - ay) * (cx - ax):
+                    return True
+    return False
+
+
+def check_no_collinear(gridpoly, count):
+    """-g: every shape written has no three consecutive vertices of a ring on
+    one line, and its seed is reported."""
+    bad = 0
+    for arguments in (["-n", "50", "-s", "16"], ["-n", "100", "-s", "256", "-H", "3"]):
+        arguments = ["-f", "wkt", "-g", "-r", "1", "-c", count] + arguments
+        run = subprocess.run([gridpoly] + arguments, capture_output=True, text=True, check=False)
+        lines = run.stdout.splitlines()
+        collinear = sum(1 for line in lines if collinear_corner(wkt.loads(line)))
+        seeds = run.stderr.count("seed ")
+        print("%s: %d shapes, %d with collinear corners, %d seeds reported, status %d"
+              % (" ".join(arguments), len(lines), collinear, seeds, run.returncode))
+        if collinear or len(lines) != int(count) or seeds != int(count) or run.returncode != 0:
+            bad += 1
+    return bad
+
+
 def check(gridpoly, arguments, holes, shell, parts):
     run = subprocess.run([gridpoly] + arguments, capture_output=True, text=True, check=False)
     lines = run.stdout.splitlines()
@@ -95,6 +123,7 @@ def main():
             bad += 1
         if failed_shapes == 0 and run.returncode != 0:
             bad += 1
+    bad += check_no_collinear(gridpoly, count)
     return 1 if bad else 0
 
 
