@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "gridpoly/gridpoly.h"
+#include "shape_bindings.h"
 
 namespace py = pybind11;
 
@@ -170,4 +171,5 @@ PYBIND11_MODULE(_gridpoly, m) {
     m.def("_build", &build, py::arg("seed"), py::arg("nedges"), py::arg("xmax"), py::arg("ymax"));
     m.def("_build_batch", &batch, py::arg("first_seed"), py::arg("count"), py::arg("nedges"),
           py::arg("xmax"), py::arg("ymax"), py::arg("threads"));
+    bind_shapes(m);
 }
