@@ -74,6 +74,22 @@ TEST(ShapeCommand, NoHolesIsThePolygonAndWhatCannotFitFailsWithWhatWasBuilt) {
                              "gives 1 x 1\n");
 }
 
+TEST(ShapeCommand, GeojsonSequenceRecordsAreTheFeaturesOfSingleRuns) {
+    for (const char* holes : {"", "2"}) {
+        std::vector<std::string> args{"-f", "geojsonseq", "-r", "5", "-n", "40", "-c", "3"};
+        if (*holes != '\0') args.insert(args.end(), {"-H", holes});
+        const testing::RunResult batch = testing::run_executable(args);
+        std::string expected;
+        for (const char* seed : {"5", "6", "7"}) {
+            std::vector<std::string> one{"-f", "geojson", "-r", seed, "-n", "40"};
+            if (*holes != '\0') one.insert(one.end(), {"-H", holes});
+            expected.push_back('\x1e');  // RFC 8142's record separator
+            expected += testing::run_executable(one).out;
+        }
+        EXPECT_EQ(batch.out, expected);
+    }
+}
+
 TEST(ShapeCommand, NoCollinearCornersPassesOverSeedsAndReportsEach) {
     const testing::RunResult r =
         testing::run_executable({"-f", "wkt", "-g", "-r", "1", "-n", "50", "-s", "16", "-c", "20"});
