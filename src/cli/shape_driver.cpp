@@ -167,8 +167,14 @@ int run_shapes(const Options& options, uint32_t seed, const char* program, std::
     const bool collection = options.format == Format::GEOJSON && options.count != 0;
     if (collection) write_geojson_collection_begin(out);
 
+    // The most vertices a shape may have: its outer rings and every hole at
+    // its largest size.
+    const auto outer = static_cast<uint64_t>(checked.nedges);
+    const uint64_t largest_hole = options.hole_high != 0
+                                      ? static_cast<uint64_t>(options.hole_high)
+                                      : std::max<uint64_t>(3, outer / 4);
     const uint64_t per_shape =
-        std::max<uint64_t>(static_cast<uint64_t>(checked.nedges) * 2 + 16, 1);
+        outer + static_cast<uint64_t>(checked.holes) * static_cast<uint64_t>(parts) * largest_hole;
     const uint64_t limit = std::clamp<uint64_t>(WINDOW_VERTICES / per_shape, threads, MAX_WINDOW);
     uint32_t next_seed = seed;
     while (!run.stopped) {
