@@ -47,7 +47,10 @@ constexpr const char* NO_COMPLETE_POLYGON =
 constexpr const char* HOLES_MADE =
     "%s: at seed %u %u of %u holes were made, %u of them partial\n";
 constexpr const char* SHAPE_OUT_OF_RANGE = "%s: %s\n";
-constexpr const char* NO_ACCEPTABLE_SHAPE =
+constexpr const char* NO_COMPLETE_SHAPE =
+    "%s: no complete shape in %u tries (seeds %u to %u); more tries (-k), fewer holes (-H) "
+    "or a larger grid may help\n";
+constexpr const char* NO_STRICT_SHAPE =
     "%s: no complete shape without collinear corners in %u tries (seeds %u to %u)\n";
 constexpr const char* ON_ONE_LINE = "%s: all %d points lie on one line; no polygon can be built\n";
 constexpr const char* OUT_OF_MEMORY = "%s: out of memory\n";
@@ -78,7 +81,7 @@ constexpr const char* HELP_BODY =
     "                  seed and options give the same bytes\n"
     "                  gridpoly -a -r 42\n"
     "  -c count        count polygons, of the seeds seed, seed + 1, ...; list, wkt and\n"
-    "                  geojson only\n"
+    "                  geojson(seq) only\n"
     "                  gridpoly -f wkt -c 1000 -n 30 -r 1 > polygons.wkt\n"
     "  -j threads      threads that build a batch (default: one per core); the output does\n"
     "                  not depend on it\n"

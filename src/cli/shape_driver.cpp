@@ -109,8 +109,10 @@ void write_window(const std::vector<Shape>& window, const Options& options, cons
         }
         if (run.tries != 0 && !acceptable(shape, options)) {
             if (++run.failures < run.tries) continue;
-            std::fprintf(err, messages::NO_ACCEPTABLE_SHAPE, program, run.tries,
-                         shape.seed - (run.tries - 1), shape.seed);
+            std::fprintf(
+                err,
+                options.no_collinear != 0 ? messages::NO_STRICT_SHAPE : messages::NO_COMPLETE_SHAPE,
+                program, run.tries, shape.seed - (run.tries - 1), shape.seed);
             run.status = EXIT_FAILURE_AT_RUN;
             run.stopped = true;
             return;
@@ -170,9 +172,8 @@ int run_shapes(const Options& options, uint32_t seed, const char* program, std::
     // The most vertices a shape may have: its outer rings and every hole at
     // its largest size.
     const auto outer = static_cast<uint64_t>(checked.nedges);
-    const uint64_t largest_hole = options.hole_high != 0
-                                      ? static_cast<uint64_t>(options.hole_high)
-                                      : std::max<uint64_t>(3, outer / 4);
+    const uint64_t largest_hole = options.hole_high != 0 ? static_cast<uint64_t>(options.hole_high)
+                                                         : std::max<uint64_t>(3, outer / 4);
     const uint64_t per_shape =
         outer + static_cast<uint64_t>(checked.holes) * static_cast<uint64_t>(parts) * largest_hole;
     const uint64_t limit = std::clamp<uint64_t>(WINDOW_VERTICES / per_shape, threads, MAX_WINDOW);

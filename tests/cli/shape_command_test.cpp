@@ -65,6 +65,14 @@ TEST(ShapeCommand, NoHolesIsThePolygonAndWhatCannotFitFailsWithWhatWasBuilt) {
     EXPECT_EQ(full.out.rfind("POLYGON ((", 0), 0u);
     EXPECT_EQ(full.err, std::string(GRIDPOLY_EXECUTABLE) +
                             ": at seed 1 0 of 2 holes were made, 0 of them partial\n");
+    // With -k such seeds are passed over, and a run of them ends the batch.
+    const testing::RunResult tried = testing::run_executable(
+        {"-f", "wkt", "-r", "1", "-n", "16", "-s", "4", "-H", "2", "-k", "3"});
+    EXPECT_EQ(tried.status, 1);
+    EXPECT_EQ(tried.out, "");
+    EXPECT_EQ(tried.err, std::string(GRIDPOLY_EXECUTABLE) +
+                             ": no complete shape in 3 tries (seeds 1 to 3); more tries (-k), "
+                             "fewer holes (-H) or a larger grid may help\n");
     const testing::RunResult range =
         testing::run_executable({"-f", "wkt", "-n", "8", "-s", "7", "-m", "9"});
     EXPECT_EQ(range.status, 2);
