@@ -221,8 +221,10 @@ struct ShapeRequest {
     int32_t holes = 0;  // holes in each part, 0 to MAX_HOLES
     // Each hole's vertex count comes from hole_low to hole_high (3 <=
     // hole_low <= hole_high <= MAX_HOLE_SIZE), or with both 0 from 3 to
-    // max(3, the part's outer vertices / 4); always at most the room of its
-    // ear. The draw leans toward small holes (see the construction's rule).
+    // max(3, the part's outer vertices / 4), and is at most the room m of its
+    // ear (the grid points strictly inside it): low + floor((m' - low + 1) *
+    // r1 * r2 / 2^30) of two generator values r1, r2 (0 to 32767), m' the
+    // smaller of high and m, so small holes are common and large ones rare.
     int32_t hole_low = 0;
     int32_t hole_high = 0;
     int32_t parts = 0;  // 0: one polygon; 1 to MAX_PARTS: a multipolygon of that many

@@ -38,8 +38,8 @@ struct HolesBuilt {
 
 // Appends the holes of ring[0..n-1] (simple, counter-clockwise with y up,
 // obstacles strictly inside it) to rings, each clockwise with y up from its
-// lowest, leftmost-drawn anchor as build_ring leaves it, and the points of a
-// kept partial ring to leftover. Never throws.
+// hull's anchor (a vertex on its lowest row), and the points of a kept
+// partial ring to leftover. Never throws.
 [[nodiscard]] HolesBuilt build_holes(const Point* ring, uint32_t n, const Point* obstacles,
                                      uint32_t obstacle_count, uint32_t holes, HoleSizes sizes,
                                      std::vector<std::vector<Point>>& rings,
