@@ -250,8 +250,8 @@ struct Shape {
     int32_t ymax = 0;
     uint32_t seed = 0;
     int32_t nedges = 0;
-    int32_t holes = 0;  // as asked, per part
-    int32_t parts_asked = 0;  // as asked: 0 a polygon, else a multipolygon
+    int32_t holes = 0;           // as asked, per part
+    int32_t parts_asked = 0;     // as asked: 0 a polygon, else a multipolygon
     uint32_t holes_made = 0;     // over all parts
     uint32_t holes_partial = 0;  // of them, holes that left points over
     std::vector<ShapePart> parts;

@@ -44,8 +44,7 @@ constexpr const char* NO_COMPLETE_POLYGON =
     "%s: no complete polygon in %u tries (seeds %u to %u); more tries (-k) or fewer vertices "
     "(-n) may help\n";
 // Shapes (-H, -m, -g): holes made of those asked, and the range of a shape.
-constexpr const char* HOLES_MADE =
-    "%s: at seed %u %u of %u holes were made, %u of them partial\n";
+constexpr const char* HOLES_MADE = "%s: at seed %u %u of %u holes were made, %u of them partial\n";
 constexpr const char* SHAPE_OUT_OF_RANGE = "%s: %s\n";
 constexpr const char* NO_COMPLETE_SHAPE =
     "%s: no complete shape in %u tries (seeds %u to %u); more tries (-k), fewer holes (-H) "

@@ -60,7 +60,7 @@ struct FormatName {
 
 constexpr FormatName FORMAT_NAMES[] = {
     {"list", Format::LIST},       {"tiff", Format::TIFF}, {"wkt", Format::WKT},
-    {"geojson", Format::GEOJSON}, {"svg", Format::SVG}, {"geojsonseq", Format::GEOJSONSEQ},
+    {"geojson", Format::GEOJSON}, {"svg", Format::SVG},   {"geojsonseq", Format::GEOJSONSEQ},
 };
 
 int32_t bad_value(const char* program, char letter, const char* takes, const char* text,
@@ -81,8 +81,7 @@ int32_t take_strict_value(char letter, const char* text, const char* program, Op
             options.ascii_output = entry.format == Format::LIST ? 1 : 0;
             return 0;
         }
-        return bad_value(program, letter, "list, tiff, wkt, geojson, geojsonseq or svg", text,
-                         err);
+        return bad_value(program, letter, "list, tiff, wkt, geojson, geojsonseq or svg", text, err);
     }
     if (letter == 'H') {
         if (read_holes_value(text, options) == 0) return 0;

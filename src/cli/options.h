@@ -32,8 +32,8 @@ struct Options {
     int32_t holes = -1;            // -H: holes per polygon; -1 without -H
     int32_t hole_low = 0;          // -H holes:low[:high]; 0: the default sizes
     int32_t hole_high = 0;
-    int32_t parts = 0;             // -m: parts of a multipolygon; 0 without -m
-    int32_t no_collinear = 0;      // -g
+    int32_t parts = 0;         // -m: parts of a multipolygon; 0 without -m
+    int32_t no_collinear = 0;  // -g
 };
 
 // Reads a value of -H, "holes[:low[:high]]": decimal digits only, holes from
