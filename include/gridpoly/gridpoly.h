@@ -200,7 +200,7 @@ void write_svg(const Polygon& polygon, std::FILE* out);
 // from there. A hole is drawn strictly inside an ear of the outer ring (a
 // corner whose triangle with its two neighbours holds no other point),
 // the ears taken one from each of holes arcs of the ring, so that the holes
-// spread along it; its points are distinct grid points of that triangle and
+// spread along it, and then from one lap round it for arcs that had none; its points are distinct grid points of that triangle and
 // its ring is made by the same hull and insertion as an outer ring.
 // Parts: the grid is cut into a block of columns x rows sub-grids,
 // columns = ceil(sqrt(parts)), rows = ceil(parts / columns), each

@@ -36,6 +36,45 @@ bool holds_a_point(const std::vector<Point>& sorted, const Point& a, const Point
     return false;
 }
 
+// The site of corner when it is an ear with least_room points inside, not
+// all on one line, else false. rows is scratch.
+bool ear_at(const Point* ring, uint32_t n, const std::vector<Point>& sorted, uint32_t corner,
+            uint64_t least_room, TriangleRows& rows, HoleSite& site) {
+    const Point& a = ring[corner == 0 ? n - 1 : corner - 1];
+    const Point& b = ring[corner];
+    const Point& c = ring[corner + 1 == n ? 0 : corner + 1];
+    if (orient(a, b, c) <= 0) return false;
+    const uint64_t room = interior_grid_points(a, b, c);
+    if (room < least_room || room == 0) return false;
+    if (holds_a_point(sorted, a, b, c)) return false;
+    lay_out_rows(a, b, c, rows);
+    if (interior_on_one_line(rows)) return false;
+    site = HoleSite{a, b, c, room, corner};
+    return true;
+}
+
+// The arcs left holes without a site: one lap round the ring from a drawn
+// corner takes every ear met that neighbours no site taken, until none is
+// missing.
+uint32_t fill_from_one_lap(const Point* ring, uint32_t n, const std::vector<Point>& sorted,
+                           uint32_t holes, uint64_t least_room, TriangleRows& rows, HoleSite* sites,
+                           uint32_t found) {
+    std::vector<uint8_t> taken(n, 0);
+    for (uint32_t s = 0; s < found; ++s) taken[sites[s].corner] = 1;
+    const uint32_t start = draw_below(n);
+    for (uint32_t t = 0; t < n && found < holes; ++t) {
+        const uint32_t corner = static_cast<uint32_t>((uint64_t{start} + t) % n);
+        if (taken[corner] != 0 || taken[corner == 0 ? n - 1 : corner - 1] != 0 ||
+            taken[corner + 1 == n ? 0 : corner + 1] != 0) {
+            continue;
+        }
+        if (!ear_at(ring, n, sorted, corner, least_room, rows, sites[found])) continue;
+        taken[corner] = 1;
+        ++found;
+    }
+    return found;
+}
+
 }  // namespace
 
 uint32_t choose_hole_sites(const Point* ring, uint32_t n, const Point* obstacles,
@@ -46,6 +85,7 @@ uint32_t choose_hole_sites(const Point* ring, uint32_t n, const Point* obstacles
     sorted.insert(sorted.end(), obstacles, obstacles + obstacle_count);
     std::sort(sorted.begin(), sorted.end(), before);
 
+    TriangleRows rows;
     const uint32_t offset = draw_below(n);
     uint32_t found = 0;
     for (uint32_t arc = 0; arc < holes; ++arc) {
@@ -59,19 +99,16 @@ uint32_t choose_hole_sites(const Point* ring, uint32_t n, const Point* obstacles
         for (uint32_t t = 0; t < length && candidates < SITE_CANDIDATES; ++t) {
             const uint32_t corner =
                 static_cast<uint32_t>((uint64_t{offset} + begin + (start + t) % length) % n);
-            const Point& a = ring[corner == 0 ? n - 1 : corner - 1];
-            const Point& b = ring[corner];
-            const Point& c = ring[corner + 1 == n ? 0 : corner + 1];
-            if (orient(a, b, c) <= 0) continue;
-            const uint64_t room = interior_grid_points(a, b, c);
-            if (room < least_room || room == 0) continue;
-            if (holds_a_point(sorted, a, b, c)) continue;
+            HoleSite site{};
+            if (!ear_at(ring, n, sorted, corner, least_room, rows, site)) continue;
             ++candidates;
-            if (candidates == 1 || room > best.room) best = HoleSite{a, b, c, room, corner};
+            if (candidates == 1 || site.room > best.room) best = site;
         }
         if (candidates != 0) sites[found++] = best;
     }
-    return found;
+    return found == holes
+               ? found
+               : fill_from_one_lap(ring, n, sorted, holes, least_room, rows, sites, found);
 }
 
 }  // namespace gridpoly

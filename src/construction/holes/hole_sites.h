@@ -28,9 +28,12 @@ constexpr uint32_t SITE_CANDIDATES = 8;
 // position is never taken, so that sites of neighbouring arcs are never
 // neighbours. In each arc the scan starts at a drawn position and goes round
 // the arc; of the first SITE_CANDIDATES ears met with at least least_room
-// points inside, the one with the most is taken (the first of equals). An arc
-// without one gives no site. Each draw is a wide value, r1 * 32768 + r2 of two
-// generator values, modulo the range; an arc of no position draws nothing.
+// points inside, not all on one line, the one with the most is taken (the first of equals). An arc
+// without one gives no site; when some arcs gave none, one lap round the ring
+// from a drawn corner then takes, in order, every such ear that is neither a
+// site nor a site's neighbour, until holes sites are found or the lap ends.
+// Each draw is a wide value, r1 * 32768 + r2 of two generator values, modulo
+// the range; an arc of no position draws nothing.
 // Writes the sites in arc order to sites and returns how many; may throw
 // std::bad_alloc (an index of the points, linear in n + obstacle_count).
 [[nodiscard]] uint32_t choose_hole_sites(const Point* ring, uint32_t n, const Point* obstacles,

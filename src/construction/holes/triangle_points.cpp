@@ -48,14 +48,11 @@ uint64_t interior_grid_points(const Point& a, const Point& b, const Point& c) {
 }
 
 void lay_out_rows(const Point& a, const Point& b, const Point& c, TriangleRows& rows) {
-    rows.a = a;
-    rows.b = b;
-    rows.c = c;
     const int32_t bottom = std::min({a.y, b.y, c.y});
     const int32_t top = std::max({a.y, b.y, c.y});
     const int64_t x_low = std::min({a.x, b.x, c.x});
     const int64_t x_high = std::max({a.x, b.x, c.x});
-    rows.first_row = bottom + 1;
+    rows.row.clear();
     rows.left.clear();
     rows.start.assign(1, 0);
     for (int64_t y = int64_t{bottom} + 1; y < top; ++y) {
@@ -64,18 +61,34 @@ void lay_out_rows(const Point& a, const Point& b, const Point& c, TriangleRows& 
         narrow_by_side(a, b, y, low, high);
         narrow_by_side(b, c, y, low, high);
         narrow_by_side(c, a, y, low, high);
-        const int64_t count = std::max<int64_t>(high - low + 1, 0);
+        if (high < low) continue;
+        rows.row.push_back(static_cast<int32_t>(y));
         rows.left.push_back(static_cast<int32_t>(low));
-        rows.start.push_back(rows.start.back() + static_cast<uint64_t>(count));
+        rows.start.push_back(rows.start.back() + static_cast<uint64_t>(high - low + 1));
     }
 }
 
 Point interior_point(const TriangleRows& rows, uint64_t index) {
-    // The last row whose start is at most index and which holds points.
+    // The last row whose start is at most index.
     const auto after = std::upper_bound(rows.start.begin(), rows.start.end(), index);
-    const auto row = static_cast<size_t>(after - rows.start.begin()) - 1;
-    return Point{rows.left[row] + static_cast<int32_t>(index - rows.start[row]),
-                 rows.first_row + static_cast<int32_t>(row)};
+    const auto r = static_cast<size_t>(after - rows.start.begin()) - 1;
+    return Point{rows.left[r] + static_cast<int32_t>(index - rows.start[r]), rows.row[r]};
+}
+
+bool interior_on_one_line(const TriangleRows& rows) {
+    const size_t count = rows.row.size();
+    if (rows.start.back() < 3 || count == 1) return true;
+    // Several rows: on one line only when each holds a single point and
+    // those points line up.
+    for (size_t r = 0; r < count; ++r) {
+        if (rows.start[r + 1] - rows.start[r] > 1) return false;
+    }
+    const Point first{rows.left[0], rows.row[0]};
+    const Point second{rows.left[1], rows.row[1]};
+    for (size_t r = 2; r < count; ++r) {
+        if (orient(first, second, Point{rows.left[r], rows.row[r]}) != 0) return false;
+    }
+    return true;
 }
 
 }  // namespace gridpoly

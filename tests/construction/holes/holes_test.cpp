@@ -32,9 +32,10 @@ std::vector<Point> interior_by_brute_force(const Point& a, const Point& b, const
 TEST(TrianglePoints, NumberingMatchesEveryInteriorPointInRowOrder) {
     rng_seed(11);
     int32_t empty = 0;
-    for (int32_t trial = 0; trial < 400; ++trial) {
+    int32_t lined = 0;
+    for (int32_t trial = 0; trial < 2000; ++trial) {
         // Small triangles of every shape: slivers, level sides, steep ones.
-        const int32_t side = trial < 200 ? 6 : 40;
+        const int32_t side = trial < 1000 ? 6 : 40;
         Point a{rng_next() % side, rng_next() % side};
         Point b{rng_next() % side, rng_next() % side};
         Point c{rng_next() % side, rng_next() % side};
@@ -49,9 +50,14 @@ TEST(TrianglePoints, NumberingMatchesEveryInteriorPointInRowOrder) {
             const Point p = interior_point(rows, i);
             ASSERT_TRUE(p == expected[i]) << trial << " " << i;
         }
+        EXPECT_EQ(interior_on_one_line(rows),
+                  expected.size() < 3 || testing::all_collinear(expected))
+            << trial;
+        lined += expected.size() >= 3 && testing::all_collinear(expected) ? 1 : 0;
         empty += expected.empty() ? 1 : 0;
     }
     EXPECT_GT(empty, 10);  // the empty triangles were reached too
+    EXPECT_GT(lined, 3);   // and slivers whose points lie on one line
 }
 
 TEST(HoleRing, PointsOnOneLineGiveNoRingAndOthersAComplete) {
@@ -108,6 +114,36 @@ TEST(HoleSites, AnObstacleInsideAnEarRulesItOut) {
     // More room asked for than the triangle has: no site.
     rng_seed(1);
     EXPECT_EQ(choose_hole_sites(ring.data(), 3, nullptr, 0, 1, 1000, sites.data()), 0u);
+}
+
+TEST(HoleSites, EarsWhosePointsLieOnOneLineAreNoSites) {
+    // Room 3, all on the row y = 1: no ring can be drawn there.
+    const std::vector<Point> thin{{0, 0}, {8, 2}, {0, 2}};
+    std::vector<HoleSite> sites(1);
+    rng_seed(2);
+    EXPECT_EQ(choose_hole_sites(thin.data(), 3, nullptr, 0, 1, 3, sites.data()), 0u);
+}
+
+TEST(HoleSites, AllHolesFindEarsOnACombWhoseEarsAreFew) {
+    // A comb: a wide base and narrow teeth. The ears with room are the
+    // spikes between the notches, so some arcs hold none.
+    std::vector<Point> ring{{0, 0}, {200, 0}};
+    for (int32_t k = 9; k >= 0; --k) {
+        ring.push_back({20 * k + 15, 100});
+        ring.push_back({20 * k + 10, 5});
+        ring.push_back({20 * k + 5, 100});
+    }
+    ring.pop_back();
+    ring.push_back({0, 100});
+    const auto n = static_cast<uint32_t>(ring.size());
+    ASSERT_GT(testing::doubled_area(ring), 0);
+    ASSERT_EQ(testing::simplicity_fault(ring), "");
+    for (uint32_t seed = 0; seed < 10; ++seed) {
+        rng_seed(seed);
+        std::vector<HoleSite> sites(6);
+        const uint32_t found = choose_hole_sites(ring.data(), n, nullptr, 0, 6, 3, sites.data());
+        EXPECT_EQ(found, 6u);
+    }
 }
 
 TEST(Holes, FixedSizesAreKeptAndTheRoomCapsThem) {
