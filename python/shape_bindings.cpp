@@ -92,6 +92,20 @@ std::vector<Shape> batch(uint32_t first_seed, uint32_t count, int32_t nedges, in
     return shapes;
 }
 
+bool same(const Shape& a, const Shape& b) {
+    if (a.seed != b.seed || a.nedges != b.nedges || a.outcome != b.outcome || a.xmax != b.xmax ||
+        a.ymax != b.ymax || a.holes != b.holes || a.parts_asked != b.parts_asked ||
+        a.leftover != b.leftover || a.parts.size() != b.parts.size()) {
+        return false;
+    }
+    for (size_t k = 0; k < a.parts.size(); ++k) {
+        if (a.parts[k].shell != b.parts[k].shell || a.parts[k].holes != b.parts[k].holes) {
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 void bind_shapes(py::module_& m) {
@@ -115,6 +129,13 @@ void bind_shapes(py::module_& m) {
             "leftover",
             [](py::object self) { return ring_array(self.cast<const Shape&>().leftover, self); },
             "(m, 2) int32 array of the points that never became vertices")
+        .def("__eq__",
+             [](const Shape& a, py::object b) -> py::object {
+                 if (!py::isinstance<Shape>(b)) {
+                     return py::reinterpret_borrow<py::object>(Py_NotImplemented);
+                 }
+                 return py::bool_(same(a, b.cast<const Shape&>()));
+             })
         .def(
             "to_vertex_list",
             [](const Shape& s) {

@@ -36,8 +36,8 @@ def test_the_outer_ring_is_the_polygon_and_the_rings_are_arrays():
 
 def test_batches_equal_single_builds_and_bad_requests_raise():
     shapes = gridpoly.build_shape_batch(10, 12, 60, 300, holes=2, parts=3, threads=3)
-    assert [s.to_wkt() for s in shapes] == [
-        gridpoly.build_shape(10 + k, 60, 300, holes=2, parts=3).to_wkt() for k in range(12)]
+    assert shapes == [gridpoly.build_shape(10 + k, 60, 300, holes=2, parts=3) for k in range(12)]
+    assert shapes[0] != shapes[1]
     assert all(s.to_shapely().geom_type == "MultiPolygon" for s in shapes)
     drawn = gridpoly.build_shape_batch(10, 4, None, holes=1)
     assert [s.nedges for s in drawn] == [gridpoly.default_nedges(10 + k) for k in range(4)]
@@ -56,8 +56,7 @@ def test_polygons_with_holes_are_valid_and_rebuild(shape):
     assert shape.outcome == Outcome.COMPLETE
     assert geometry.is_valid and no_ring_touches(geometry)
     assert len(geometry.interiors) == shape.holes
-    assert gridpoly.build_shape(shape.seed, shape.nedges, 200, 200, shape.holes).to_wkt() == \
-        shape.to_wkt()
+    assert gridpoly.build_shape(shape.seed, shape.nedges, 200, 200, shape.holes) == shape
 
 
 @settings(max_examples=40, deadline=None)
