@@ -3,7 +3,7 @@ started here as an unprivileged user, the shapes loaded through COPY and
 checked by ST_IsValid) and GDAL (ogr2ogr converting the GeoJSON and the
 GeoJSON sequence to GeoPackage, every feature read back and checked).
 
-    check_readers.py GRIDPOLY SCRATCH_DIR COUNT [postgis|gdal]
+    check_shape_readers.py GRIDPOLY SCRATCH_DIR COUNT [postgis|gdal]
 
 Exits 77 (skipped) with a message when a reader is missing.
 """
