@@ -13,7 +13,7 @@ cmake -S . -B "$build" -DCMAKE_CXX_COMPILER=clang++-14 -DGRIDPOLY_BUILD_FUZZ=ON 
 cmake --build "$build" -j"$(nproc)"
 
 summary=()
-for target in options_fuzz run_fuzz tiff_fuzz insertion_fuzz; do
+for target in options_fuzz run_fuzz tiff_fuzz insertion_fuzz shape_fuzz; do
   binary="$build/fuzz/$target"
   corpus="fuzz/${target%_fuzz}_corpus"
   # New inputs go to a scratch corpus; the committed one stays as it is.

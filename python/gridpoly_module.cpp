@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "gridpoly/gridpoly.h"
+#include "shape_bindings.h"
 
 namespace py = pybind11;
 
@@ -223,4 +224,5 @@ PYBIND11_MODULE(_gridpoly, m) {
     m.def("_build", &build, py::arg("seed"), py::arg("nedges"), py::arg("xmax"), py::arg("ymax"));
     m.def("_build_batch", &batch, py::arg("first_seed"), py::arg("count"), py::arg("nedges"),
           py::arg("xmax"), py::arg("ymax"), py::arg("threads"), py::arg("nedges_per_seed"));
+    bind_shapes(m);
 }

@@ -215,4 +215,130 @@ void write_geojson_collection(const std::vector<Polygon>& polygons, std::FILE* o
 void write_svg(const Polygon& polygon, std::FILE* out);
 [[nodiscard]] std::string svg_text(const Polygon& polygon);
 
+// ---------------------------------------------------------------------------
+// Polygons with holes and multipolygons.
+//
+// A Shape is one polygon with holes, or a multipolygon of several such
+// polygons (its parts), on one grid. Every vertex of every ring is a distinct
+// grid point; each hole lies strictly inside its part's outer ring, and no
+// two rings of a shape share a point, so every shape is valid for GEOS,
+// PostGIS and readers that forbid touching rings.
+//
+// Construction, fixed by the seed: the generator is seeded and its first
+// value dropped as in build_polygon; each part's outer ring is then built
+// exactly as build_polygon builds a polygon (so a shape of one part and no
+// holes has the vertices of build_polygon(seed, nedges, xmax, ymax)), its
+// holes follow from the generator's state after it, and the next part goes on
+// from there. A hole is drawn strictly inside an ear of the outer ring (a
+// corner whose triangle with its two neighbours holds no other point),
+// the ears taken one from each of holes arcs of the ring, so that the holes
+// spread along it, and then from one lap round it for arcs that had none; its points are distinct grid points of that triangle and
+// its ring is made by the same hull and insertion as an outer ring.
+// Parts: the grid is cut into a block of columns x rows sub-grids,
+// columns = ceil(sqrt(parts)), rows = ceil(parts / columns), each
+// floor((xmax - columns + 1) / columns) by floor((ymax - rows + 1) / rows)
+// cells, with one empty column or row between neighbours; part k sits in
+// column k mod columns and row k / columns and has nedges / parts vertices,
+// one more for k < nedges mod parts.
+
+// The most holes a part may ask for, the largest hole size, the most parts.
+constexpr int32_t MAX_HOLES = 100000;
+constexpr int32_t MAX_HOLE_SIZE = 1048576;
+constexpr int32_t MAX_PARTS = 4096;
+
+struct ShapeRequest {
+    uint32_t seed = 0;
+    int32_t nedges = 0;  // outer-ring vertices, of all parts together
+    Grid grid{};
+    int32_t holes = 0;  // holes in each part, 0 to MAX_HOLES
+    // Each hole's vertex count comes from hole_low to hole_high (3 <=
+    // hole_low <= hole_high <= MAX_HOLE_SIZE), or with both 0 from 3 to
+    // max(3, the part's outer vertices / 4), and is at most the room m of its
+    // ear (the grid points strictly inside it): low + floor((m' - low + 1) *
+    // r1 * r2 / 2^30) of two generator values r1, r2 (0 to 32767), m' the
+    // smaller of high and m, so small holes are common and large ones rare.
+    int32_t hole_low = 0;
+    int32_t hole_high = 0;
+    int32_t parts = 0;  // 0: one polygon; 1 to MAX_PARTS: a multipolygon of that many
+};
+
+struct ShapePart {
+    // Counter-clockwise with y up, the first vertex not repeated, as
+    // Polygon::vertices.
+    std::vector<Point> shell;
+    // Each clockwise with y up, the first vertex not repeated.
+    std::vector<std::vector<Point>> holes;
+};
+
+// One built shape. outcome: COMPLETE when every outer ring is complete and
+// every part has its holes in full; NONCONVERGENCE when an outer ring is
+// partial (as build_polygon's), a hole left points over (kept as a simple
+// ring of fewer vertices), or an ear could not be found or filled for a hole
+// (the part has fewer holes); ON_ONE_LINE, OUT_OF_RANGE, OUT_OF_MEMORY as for
+// Polygon, with no parts. What was built is kept after a NONCONVERGENCE.
+struct Shape {
+    Outcome outcome = Outcome::OUT_OF_RANGE;
+    int32_t xmax = 0;
+    int32_t ymax = 0;
+    uint32_t seed = 0;
+    int32_t nedges = 0;
+    int32_t holes = 0;           // as asked, per part
+    int32_t parts_asked = 0;     // as asked: 0 a polygon, else a multipolygon
+    uint32_t holes_made = 0;     // over all parts
+    uint32_t holes_partial = 0;  // of them, holes that left points over
+    std::vector<ShapePart> parts;
+    // Points that never became vertices: an outer ring's leftover (inside
+    // it, outside every hole) and a partial hole's (inside that hole).
+    std::vector<Point> leftover;
+};
+
+// Empty when the request can be built; otherwise one English sentence naming
+// the first value out of range, as range_message does.
+[[nodiscard]] std::string shape_range_message(const ShapeRequest& request);
+
+// Builds one shape. Thread-safe as build_polygon is; never throws.
+[[nodiscard]] Shape build_shape(const ShapeRequest& request);
+
+// A run of shapes: request with the seeds first.seed, first.seed + 1, ...,
+// count of them (each with default_nedges(seed) vertices per part, so
+// default_nedges(seed) * max(parts, 1) as nedges, when
+// default_nedges_per_seed), built on up to threads threads (0: one per core)
+// with the result of building them one after another.
+struct ShapeBatchRequest {
+    ShapeRequest first{};
+    uint32_t count = 0;
+    uint32_t threads = 0;
+    bool default_nedges_per_seed = false;
+};
+[[nodiscard]] std::vector<Shape> build_shape_batch(const ShapeBatchRequest& request);
+
+// 1 when three consecutive vertices of some ring lie on one line, else 0.
+[[nodiscard]] int32_t has_collinear_corner(const Shape& shape);
+
+// The writers of a shape, with the same habits as those of a Polygon:
+// - the vertex list: each ring's "x,y" lines, a line "hole" before each hole
+//   and a line "part" before each part after the first;
+// - WKT: "POLYGON ((shell), (hole), ...)" or "MULTIPOLYGON (((...)), ...)",
+//   "POLYGON EMPTY" / "MULTIPOLYGON EMPTY" without parts;
+// - GeoJSON: a Feature whose geometry is a Polygon or MultiPolygon (outer
+//   rings counter-clockwise, holes clockwise, the right-hand rule of RFC
+//   7946), with the properties of a Polygon's feature and holes (made) and,
+//   for a multipolygon, parts; the collection item as for a Polygon;
+// - a GeoJSON text sequence record (RFC 8142): 0x1E, the Feature, "\n";
+// - SVG: every ring in one path filled by the even-odd rule, the holes'
+//   outlines in a colour of their own;
+// - the TIFF: every ring's outline and every vertex and leftover point;
+//   -3 when a point lies off the shape's grid.
+void write_vertex_list(const Shape& shape, std::FILE* out);
+void write_wkt(const Shape& shape, std::FILE* out);
+[[nodiscard]] std::string wkt_text(const Shape& shape);
+void write_geojson(const Shape& shape, std::FILE* out);
+[[nodiscard]] std::string geojson_text(const Shape& shape);
+void write_geojson_collection_item(const Shape& shape, size_t index, std::FILE* out);
+void write_geojson_sequence_item(const Shape& shape, std::FILE* out);
+void write_geojson_sequence_item(const Polygon& polygon, std::FILE* out);
+void write_svg(const Shape& shape, std::FILE* out);
+[[nodiscard]] std::string svg_text(const Shape& shape);
+[[nodiscard]] int32_t write_image(const Shape& shape, std::FILE* out);
+
 }  // namespace gridpoly

@@ -20,7 +20,8 @@ import operator
 from gridpoly._gridpoly import (Outcome, Polygon, _build, _build_batch, _default_nedges,
                                 range_message)
 
-__all__ = ["Outcome", "Polygon", "build", "build_batch", "default_nedges", "range_message"]
+__all__ = ["Outcome", "Polygon", "build", "build_batch", "default_nedges", "range_message",
+           "Shape", "build_shape", "build_shape_batch", "shape_range_message"]
 
 # Shown in messages as gridpoly.Polygon, where users find them.
 Outcome.__module__ = Polygon.__module__ = __name__
@@ -114,3 +115,8 @@ def build_batch(first_seed, count, nedges, xmax=256, ymax=None, threads=0):
     if any(p.outcome == Outcome.OUT_OF_MEMORY for p in polygons):
         raise MemoryError("gridpoly: out of memory")
     return polygons
+
+
+from gridpoly.shapes import Shape, build_shape, build_shape_batch, shape_range_message  # noqa: E402
+
+Shape.__module__ = __name__

@@ -10,6 +10,10 @@
 A polygon is drawn as a vertex count and a seed and then built, so a failing
 example shrinks toward fewer vertices and lower seeds, and the seed and count
 that Hypothesis reports rebuild it with gridpoly.build(seed, nedges, xmax, ymax).
+polygons_with_holes and multipolygons draw the number of holes and of parts
+first, so that their examples shrink toward fewer holes and parts too; each
+rebuilds with gridpoly.build_shape(seed, nedges, xmax, ymax, holes, hole_sizes,
+parts).
 """
 
 import operator
@@ -19,7 +23,7 @@ from hypothesis.errors import InvalidArgument
 
 import gridpoly
 
-__all__ = ["polygons"]
+__all__ = ["polygons", "polygons_with_holes", "multipolygons"]
 
 # How many seeds after the drawn one a complete_only draw tries before it
 # gives the draw up; with 20 vertices about one seed in 500 fails to converge.
@@ -79,3 +83,62 @@ def polygons(min_vertices=3, max_vertices=None, grid=(256, 256), complete_only=T
         reject()  # only likely where nearly every cell of a small grid is a point
 
     return draw_polygon()
+
+
+def _shapes(min_vertices, max_vertices, grid, min_holes, max_holes, hole_sizes, min_parts,
+            max_parts, complete_only):
+    xmax, ymax = _grid(grid)
+    for name, value in (("min_holes", min_holes), ("max_holes", max_holes),
+                        ("min_parts", min_parts), ("max_parts", max_parts)):
+        if operator.index(value) < 0:
+            raise InvalidArgument(f"{name} is {value}, must be at least 0")
+    if min_holes > max_holes or min_parts > max_parts:
+        raise InvalidArgument("a minimum above its maximum")
+    for holes, parts in ((max_holes, max_parts), (max_holes, min_parts)):
+        message = gridpoly.shape_range_message(
+            max_vertices, xmax, ymax, holes, *gridpoly.shapes._hole_sizes(hole_sizes), parts)
+        if message:
+            raise InvalidArgument(message)
+
+    @st.composite
+    def draw_shape(draw):
+        # Holes and parts first: they shrink before the vertices.
+        parts = draw(st.integers(min_parts, max_parts))
+        holes = draw(st.integers(min_holes, max_holes))
+        least = max(min_vertices, 3 * max(parts, 1))
+        if least > max_vertices:
+            reject()
+        nedges = draw(st.integers(least, max_vertices))
+        seed = draw(st.integers(0, (1 << 32) - 1))
+        for offset in range(_SEED_TRIES if complete_only else 1):
+            shape = gridpoly.build_shape((seed + offset) % (1 << 32), nedges, xmax, ymax, holes,
+                                         hole_sizes, parts)
+            if not complete_only or shape.outcome == gridpoly.Outcome.COMPLETE:
+                return shape
+        reject()  # no room for the holes, or partial rings, in every seed tried
+
+    return draw_shape()
+
+
+def polygons_with_holes(min_holes=0, max_holes=5, min_vertices=10, max_vertices=100,
+                        grid=(256, 256), hole_sizes=None, complete_only=True):
+    """A strategy for gridpoly.Shape polygons with min_holes to max_holes
+    holes and min_vertices to max_vertices outer vertices on the grid;
+    hole_sizes as build_shape takes it. complete_only=True yields only shapes
+    with every hole in full (a seed that gives fewer is replaced by the next
+    few, then the draw is rejected). Shrinks toward fewer holes, then fewer
+    vertices and lower seeds."""
+    return _shapes(min_vertices, max_vertices, grid, min_holes, max_holes, hole_sizes, 0, 0,
+                   complete_only)
+
+
+def multipolygons(min_parts=1, max_parts=4, min_holes=0, max_holes=2, min_vertices=10,
+                  max_vertices=100, grid=(256, 256), hole_sizes=None, complete_only=True):
+    """A strategy for gridpoly.Shape multipolygons of min_parts to max_parts
+    parts, each with min_holes to max_holes holes, the outer vertices (all
+    parts) from min_vertices to max_vertices, at least 3 a part. Shrinks
+    toward fewer parts, holes and vertices."""
+    if operator.index(min_parts) < 1:
+        raise InvalidArgument(f"min_parts is {min_parts}, must be at least 1")
+    return _shapes(min_vertices, max_vertices, grid, min_holes, max_holes, hole_sizes, min_parts,
+                   max_parts, complete_only)

@@ -15,6 +15,7 @@
 
 #include "cli/messages.h"
 #include "cli/options.h"
+#include "cli/shape_driver.h"
 #include "gridpoly/gridpoly.h"
 #include "library/bounded_thread.h"
 #include "library/range_check.h"
@@ -124,6 +125,9 @@ int32_t write_polygon(const Polygon& polygon, const Options& options, size_t ind
             return 0;
         case Format::SVG:
             write_svg(polygon, out);
+            return 0;
+        case Format::GEOJSONSEQ:
+            write_geojson_sequence_item(polygon, out);
             return 0;
         case Format::TIFF:
             return write_image(polygon, out) == IMAGE_OUT_OF_MEMORY ? -2 : 0;
@@ -395,6 +399,7 @@ int run_program(int argc, char** argv, uint32_t seed, std::FILE* out, std::FILE*
         std::fprintf(err, messages::PICTURE_TO_TERMINAL, program);
         return EXIT_USAGE;
     }
+    if (makes_shapes(options)) return run_shapes(options, seed, program, out, err);
     if (options.count == 0 && options.tries == 0)
         return run_single(options, seed, program, out, err, err_is_terminal);
     return run_batch(options, seed, program, out, err);

@@ -46,6 +46,14 @@ constexpr const char* SEED_WRITTEN = "seed %u\n";
 constexpr const char* NO_COMPLETE_POLYGON =
     "%s: no complete polygon in %u tries (seeds %u to %u); more tries (-k) or fewer vertices "
     "(-n) may help\n";
+// Shapes (-H, -m, -g): holes made of those asked, and the range of a shape.
+constexpr const char* HOLES_MADE = "%s: at seed %u %u of %u holes were made, %u of them partial\n";
+constexpr const char* SHAPE_OUT_OF_RANGE = "%s: %s\n";
+constexpr const char* NO_COMPLETE_SHAPE =
+    "%s: no complete shape in %u tries (seeds %u to %u); more tries (-k), fewer holes (-H) "
+    "or a larger grid may help\n";
+constexpr const char* NO_STRICT_SHAPE =
+    "%s: no complete shape without collinear corners in %u tries (seeds %u to %u)\n";
 constexpr const char* ON_ONE_LINE = "%s: all %d points lie on one line; no polygon can be built\n";
 constexpr const char* OUT_OF_MEMORY = "%s: out of memory\n";
 constexpr const char* WRITE_ERROR = "%s: write error: %s\n";
@@ -57,7 +65,8 @@ constexpr const char* VERSION = "%s %s\n";
 // columns (with the program name "gridpoly").
 constexpr const char* HELP_USAGE =
     "Usage: %s [-n nedges] [-a | -s xmax [ymax]] [-f format] [-r seed]\n"
-    "                [-c count] [-j threads] [-k tries]\n"
+    "                [-c count] [-j threads] [-k tries] [-H holes[:low[:high]]]\n"
+    "                [-m parts] [-g]\n"
     "       %s -h | -V\n";
 constexpr const char* HELP_BODY =
     "Writes random simple polygons on an integer grid to standard output.\n"
@@ -70,14 +79,14 @@ constexpr const char* HELP_BODY =
     "                  gridpoly -a -n 500 -s 4096 2048\n"
     "  -a              the vertex list, the same as -f list\n"
     "                  gridpoly -a > polygon.txt\n"
-    "  -f format       list, tiff (the default), wkt, geojson or svg; the last of -a\n"
-    "                  and -f wins\n"
+    "  -f format       list, tiff (the default), wkt, geojson, geojsonseq or svg; the\n"
+    "                  last of -a and -f wins\n"
     "                  gridpoly -f svg -n 100 > polygon.svg\n"
     "  -r seed         the seed, 0 to 4294967295, instead of the clock second: the\n"
     "                  same seed and options give the same bytes\n"
     "                  gridpoly -a -r 42\n"
-    "  -c count        count polygons, of the seeds seed, seed + 1, ...; list, wkt\n"
-    "                  and geojson only\n"
+    "  -c count        count polygons, of the seeds seed, seed + 1, ...; list, wkt,\n"
+    "                  geojson and geojsonseq only\n"
     "                  gridpoly -f wkt -c 1000 -n 30 -r 1 > polygons.wkt\n"
     "  -j threads      threads that build a batch (default: one per core); the\n"
     "                  output does not depend on it\n"
@@ -86,6 +95,18 @@ constexpr const char* HELP_BODY =
     "                  the seed of each polygon written goes to standard error as\n"
     "                  \"seed S\"\n"
     "                  gridpoly -a -n 2000 -s 4096 -k 10\n"
+    "  -H holes[:low[:high]]\n"
+    "                  holes in the polygon, 0 to 100000, strictly inside it and\n"
+    "                  touching nothing; each of low to high vertices (3 to 1048576;\n"
+    "                  :low alone fixes it), by default 3 to nedges / 4, mostly small\n"
+    "                  gridpoly -f wkt -n 300 -s 1024 -H 8\n"
+    "  -m parts        a multipolygon of 1 to 4096 parts on sub-grids one cell apart,\n"
+    "                  nedges shared among them; with -H each part has the holes\n"
+    "                  gridpoly -f geojson -n 300 -s 1024 -m 5 -H 2\n"
+    "  -g              no three consecutive vertices of a ring on one line: seeds\n"
+    "                  that give one are passed over as -k does (1000 tries unless\n"
+    "                  -k says), each seed written reported as \"seed S\"\n"
+    "                  gridpoly -f wkt -g -n 50 -s 16 -c 100\n"
     "  -h              this help\n"
     "  -V              the name and version\n"
     "\n"
@@ -94,6 +115,10 @@ constexpr const char* HELP_BODY =
     "-f tiff; wkt, one POLYGON per line; geojson, a Feature, or with -c one\n"
     "FeatureCollection; svg, a picture as text. Vertices run counter-clockwise with\n"
     "y up; x is the column, y the row.\n"
+    "geojsonseq: one record per polygon (RFC 8142: 0x1E, a Feature, a line end).\n"
+    "With -H or -m: holes run clockwise; the list puts a line \"hole\" before each\n"
+    "hole and \"part\" before each part after the first; wkt writes MULTIPOLYGON\n"
+    "for -m. A shape without all its holes (no room) is written, with status 1.\n"
     "\n"
     "Exit status: 0 complete polygons written; 1 a failure at run time\n"
     "(nonconvergence: a partial polygon was written; all points on one line; no\n"

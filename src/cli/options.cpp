@@ -65,7 +65,11 @@ constexpr StrictOption STRICT_OPTIONS[] = {
     {'c', 1, 4294967295u, "a count from 1 to 4294967295"},
     {'j', 1, MAX_THREADS, "a thread count from 1 to 1024"},
     {'k', 1, 4294967295u, "a number of tries from 1 to 4294967295"},
+    {'m', 1, 4096, "a number of parts from 1 to 4096"},
 };
+
+constexpr const char* HOLES_TAKES =
+    "holes[:low[:high]], 0 to 100000 holes of 3 to 1048576 vertices";
 
 struct FormatName {
     const char* name;
@@ -74,7 +78,7 @@ struct FormatName {
 
 constexpr FormatName FORMAT_NAMES[] = {
     {"list", Format::LIST},       {"tiff", Format::TIFF}, {"wkt", Format::WKT},
-    {"geojson", Format::GEOJSON}, {"svg", Format::SVG},
+    {"geojson", Format::GEOJSON}, {"svg", Format::SVG},   {"geojsonseq", Format::GEOJSONSEQ},
 };
 
 int32_t bad_value(const char* program, char letter, const char* takes, const char* text,
@@ -95,7 +99,11 @@ int32_t take_strict_value(char letter, const char* text, const char* program, Op
             options.ascii_output = entry.format == Format::LIST ? 1 : 0;
             return 0;
         }
-        return bad_value(program, letter, "list, tiff, wkt, geojson or svg", text, err);
+        return bad_value(program, letter, "list, tiff, wkt, geojson, geojsonseq or svg", text, err);
+    }
+    if (letter == 'H') {
+        if (read_holes_value(text, options) == 0) return 0;
+        return bad_value(program, letter, HOLES_TAKES, text, err);
     }
     for (const StrictOption& option : STRICT_OPTIONS) {
         if (option.letter != letter) continue;
@@ -110,6 +118,8 @@ int32_t take_strict_value(char letter, const char* text, const char* program, Op
             options.count = value;
         } else if (letter == 'j') {
             options.threads = value;
+        } else if (letter == 'm') {
+            options.parts = static_cast<int32_t>(value);
         } else {
             options.tries = value;
         }
@@ -119,7 +129,8 @@ int32_t take_strict_value(char letter, const char* text, const char* program, Op
 }
 
 bool takes_strict_value(char letter) {
-    return letter == 'r' || letter == 'c' || letter == 'j' || letter == 'k' || letter == 'f';
+    return letter == 'r' || letter == 'c' || letter == 'j' || letter == 'k' || letter == 'f' ||
+           letter == 'H' || letter == 'm';
 }
 
 // The argument vector and the index of the next argument not yet read.
@@ -181,6 +192,10 @@ LetterStep take_letter(const char* letter, Arguments& arguments, Options& option
     if (*letter == 'a') {
         options.ascii_output = 1;
         options.format = Format::LIST;
+        return LetterStep::NEXT_LETTER;
+    }
+    if (*letter == 'g') {
+        options.no_collinear = 1;
         return LetterStep::NEXT_LETTER;
     }
     if (*letter == 'h' || *letter == 'V') {

@@ -9,7 +9,7 @@ namespace gridpoly {
 constexpr uint32_t MAX_THREADS = 1024;
 
 // What goes to standard output; -a is the same as -f list.
-enum class Format : int32_t { TIFF, LIST, WKT, GEOJSON, SVG };
+enum class Format : int32_t { TIFF, LIST, WKT, GEOJSON, SVG, GEOJSONSEQ };
 
 // The run's settings. The caller sets the first four fields; the others start
 // at their defaults here. parse_options changes only what the command line
@@ -29,7 +29,18 @@ struct Options {
     uint32_t tries = 0;            // -k: seeds tried per written polygon; 0 without -k
     int32_t help = 0;              // -h
     int32_t version = 0;           // -V
+    int32_t holes = -1;            // -H: holes per polygon; -1 without -H
+    int32_t hole_low = 0;          // -H holes:low[:high]; 0: the default sizes
+    int32_t hole_high = 0;
+    int32_t parts = 0;         // -m: parts of a multipolygon; 0 without -m
+    int32_t no_collinear = 0;  // -g
 };
+
+// Reads a value of -H, "holes[:low[:high]]": decimal digits only, holes from
+// 0 to MAX_HOLES, sizes from 3 to MAX_HOLE_SIZE with low <= high (":low"
+// alone sets both). Returns 0 and sets the three fields, or -1 and leaves
+// them.
+[[nodiscard]] int32_t read_holes_value(const char* text, Options& options);
 
 // Reads a number the way option values are read: leading white space, one
 // optional sign, decimal digits; the first other character ends it and no

@@ -19,6 +19,8 @@
 //   draws/      the point draws played against the accepted points' pool
 //               positions, in a plain form and in vector forms
 // This phase drives them: per edge a search, then the draws, then a pocket fill.
+//   holes/      holes in a finished ring: ears, points drawn inside them and
+//               rings through those points by the hull and this phase
 
 namespace gridpoly {
 

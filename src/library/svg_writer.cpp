@@ -13,6 +13,7 @@
 #include <string>
 
 #include "gridpoly/gridpoly.h"
+#include "library/svg_parts.h"
 #include "library/text_sink.h"
 
 namespace gridpoly {
@@ -39,22 +40,13 @@ int64_t square_root(int64_t value) {
     return root;
 }
 
-struct SvgSizes {
-    int64_t columns;  // the view box: the grid, at least one cell each way
-    int64_t rows;
-    int64_t width;  // on screen, pixels
-    int64_t height;
-    int64_t dot_thousandths;       // a vertex dot's diameter, in thousandths of a cell
-    int64_t leftover_thousandths;  // a leftover point's
-    int64_t line_thousandths;      // the outline's width
-};
+}  // namespace
 
-SvgSizes svg_sizes(const Polygon& polygon) {
-    const int64_t xmax = std::max(polygon.xmax, 1);
-    const int64_t ymax = std::max(polygon.ymax, 1);
+SvgSizes svg_sizes(int32_t grid_xmax, int32_t grid_ymax, size_t point_count) {
+    const int64_t xmax = std::max(grid_xmax, 1);
+    const int64_t ymax = std::max(grid_ymax, 1);
     const int64_t side = std::max(xmax, ymax);
-    const auto points = std::max<int64_t>(
-        static_cast<int64_t>(polygon.vertices.size() + polygon.leftover.size()), 1);
+    const auto points = std::max<int64_t>(static_cast<int64_t>(point_count), 1);
     // The mean distance between points if they were spread evenly; xmax * ymax
     // < 2^30 on every grid that has points, so the product stays below 2^50.
     const int64_t spacing =
@@ -90,8 +82,11 @@ void put_dots(const std::vector<Point>& points, const char* colour, int64_t diam
     put(sink, "\"/>\n");
 }
 
+namespace {
+
 void put_svg(const Polygon& polygon, TextSink& sink) {
-    const SvgSizes sizes = svg_sizes(polygon);
+    const SvgSizes sizes =
+        svg_sizes(polygon.xmax, polygon.ymax, polygon.vertices.size() + polygon.leftover.size());
     put(sink, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
     put(sink, "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"");
     put_int(sink, sizes.width);

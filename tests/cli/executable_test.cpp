@@ -162,7 +162,7 @@ TEST(Executable, NewOptionsAndTheirUsageErrors) {
         {{"-c", "0"}, 2, name + ": -c takes a count from 1 to 4294967295, not '0'\n" + hint},
         {{"-j", "-1"}, 2, name + ": -j takes a thread count from 1 to 1024, not '-1'\n" + hint},
         {{"-k"}, 2, name + ": option requires an argument -- k\n" + hint},
-        {{"-f", "gif"}, 2, name + ": -f takes list, tiff, wkt, geojson or svg, not 'gif'\n" + hint},
+        {{"-f", "gif"}, 2, name + ": -f takes list, tiff, wkt, geojson, geojsonseq or svg, not 'gif'\n" + hint},
         {{"-c", "2", "-f", "svg"},
          2,
          name + ": -c 2 asks for several polygons, but -f svg writes one picture; -f list, wkt "

@@ -198,7 +198,12 @@ TEST(ParseOptions, NewLettersRejectEveryValueThatIsNotWhollyTheirs) {
     const std::string count = "gridpoly: -c takes a count from 1 to 4294967295, not '";
     const std::string threads = "gridpoly: -j takes a thread count from 1 to 1024, not '";
     const std::string tries = "gridpoly: -k takes a number of tries from 1 to 4294967295, not '";
-    const std::string format = "gridpoly: -f takes list, tiff, wkt, geojson or svg, not '";
+    const std::string format =
+        "gridpoly: -f takes list, tiff, wkt, geojson, geojsonseq or svg, not '";
+    const std::string holes =
+        "gridpoly: -H takes holes[:low[:high]], 0 to 100000 holes of 3 to 1048576 vertices, "
+        "not '";
+    const std::string parts = "gridpoly: -m takes a number of parts from 1 to 4096, not '";
     const ErrorRow rows[] = {
         {{"-r", "-5"}, seed + "-5'\n"},
         {{"-r", "+5"}, seed + "+5'\n"},
@@ -224,11 +229,25 @@ TEST(ParseOptions, NewLettersRejectEveryValueThatIsNotWhollyTheirs) {
         {{"-j"}, "gridpoly: option requires an argument -- j\n"},
         {{"-k"}, "gridpoly: option requires an argument -- k\n"},
         {{"-f"}, "gridpoly: option requires an argument -- f\n"},
+        {{"-H"}, "gridpoly: option requires an argument -- H\n"},
+        {{"-m"}, "gridpoly: option requires an argument -- m\n"},
+        {{"-H", "-1"}, holes + "-1'\n"},
+        {{"-H", "100001"}, holes + "100001'\n"},
+        {{"-H", "8:"}, holes + "8:'\n"},
+        {{"-H", ":5"}, holes + ":5'\n"},
+        {{"-H", "8:2"}, holes + "8:2'\n"},
+        {{"-H", "8:5:4"}, holes + "8:5:4'\n"},
+        {{"-H", "8:5:20:"}, holes + "8:5:20:'\n"},
+        {{"-H", "8:5:1048577"}, holes + "8:5:1048577'\n"},
+        {{"-H", "8 :5"}, holes + "8 :5'\n"},
+        {{"-H8:+5"}, holes + "8:+5'\n"},
+        {{"-m", "0"}, parts + "0'\n"},
+        {{"-m", "4097"}, parts + "4097'\n"},
         // Letters that stay illegal.
         {{"-ahx"}, "gridpoly: illegal option -- x\n"},
         {{"-q"}, "gridpoly: illegal option -- q\n"},
         {{"-?"}, "gridpoly: illegal option -- ?\n"},
-        {{"-H"}, "gridpoly: illegal option -- H\n"},
+        {{"-Q"}, "gridpoly: illegal option -- Q\n"},
         {{"--help"}, "gridpoly: illegal option -- -\n"},
     };
     for (const ErrorRow& row : rows) {

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "gridpoly/point.h"
+#include "library/text_sink.h"
+
+namespace gridpoly {
+
+// What the pictures of a Polygon and of a Shape share.
+struct SvgSizes {
+    int64_t columns;  // the view box: the grid, at least one cell each way
+    int64_t rows;
+    int64_t width;  // on screen, pixels
+    int64_t height;
+    int64_t dot_thousandths;       // a vertex dot's diameter, in thousandths of a cell
+    int64_t leftover_thousandths;  // a leftover point's
+    int64_t line_thousandths;      // the outline's width
+};
+
+// The sizes for a picture of point_count points on the grid.
+SvgSizes svg_sizes(int32_t xmax, int32_t ymax, size_t point_count);
+
+// Points as one path of zero-length strokes: with round caps each is a dot of
+// the stroke's width, and one element carries any number of them.
+void put_dots(const std::vector<Point>& points, const char* colour, int64_t diameter,
+              TextSink& sink);
+
+}  // namespace gridpoly
