@@ -84,7 +84,7 @@ void check_usage_report(const std::string& err, const std::vector<std::string>& 
     const std::string illegal = "gridpoly: illegal option -- ";
     const std::string missing = "gridpoly: option requires an argument -- ";
     const std::string range = "gridpoly: value out of range for -";
-    const std::string legal = "ansrcjkfhV";
+    const std::string legal = "ansrcjkfhVHmg";
     if (starts_with(head, illegal)) {
         require(head.size() == illegal.size() + 2, "illegal option report of one letter");
         const char letter = head[illegal.size()];
@@ -95,7 +95,7 @@ void check_usage_report(const std::string& err, const std::vector<std::string>& 
     if (starts_with(head, missing)) {
         const char letter = head[missing.size()];
         require(head.size() == missing.size() + 2 &&
-                    std::string("nsrcjkf").find(letter) != std::string::npos,
+                    std::string("nsrcjkfHm").find(letter) != std::string::npos,
                 "missing value of a letter that takes one");
         require(hinted == (letter != 'n' && letter != 's'),
                 "a missing value of a letter beyond the usage line ends with the hint of -h");
@@ -103,7 +103,7 @@ void check_usage_report(const std::string& err, const std::vector<std::string>& 
     }
     // A strictly read value: "-L takes ..., not 'TEXT'".
     if (head.size() > 13 && head.compare(0, 11, "gridpoly: -") == 0 &&
-        std::string("rcjkf").find(head[11]) != std::string::npos &&
+        std::string("rcjkfHm").find(head[11]) != std::string::npos &&
         head.compare(12, 7, " takes ") == 0) {
         require(head.find(", not '") != std::string::npos &&
                     head.compare(head.size() - 2, 2, "'\n") == 0,
@@ -162,13 +162,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     // The letters for test suites change what a run does beyond the parser's
     // record (another seed, batches, formats, help): such runs must only end
-    // in order. Small batches only: each thread a batch starts costs time.
+    // in order. Small batches only: each thread a batch starts costs time;
+    // -g may try a thousand seeds, so it is only parsed.
     const bool suite_letters = options.help != 0 || options.version != 0 ||
                                options.seed_given != 0 || options.count != 0 ||
                                options.threads != 0 || options.tries != 0 ||
-                               options.format_given != 0;
+                               options.format_given != 0 || options.holes >= 0 ||
+                               options.parts != 0 || options.no_collinear != 0;
     if (parsed == 0 && suite_letters) {
-        if (options.nedges > 40 || options.count > 4 || options.tries > 2 ||
+        if (options.nedges > 40 || options.count > 4 || options.tries > 2 || options.holes > 8 ||
+            options.hole_high > 40 || options.parts > 8 || options.no_collinear != 0 ||
             (options.format == Format::TIFF && int64_t{options.xmax} * options.ymax > 4096)) {
             return 0;
         }
