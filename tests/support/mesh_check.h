@@ -42,11 +42,11 @@ std::vector<EdgeAndPoint> accepted_by_can_insert(const PolygonMesh& shape);
 bool polygon_mesh_for(uint32_t seed, int32_t nedges, int32_t xmax, int32_t ymax,
                       PolygonMesh& shape);
 
-// Empty when shape's mesh triangulates the polygon's inside: every corner's
-// point in its slot the vertex's, every triangle strictly counter-clockwise, the triangles' doubled
-// areas adding up exactly to the polygon's, every polygon vertex and pending point a corner, no
-// other vertex used, and mesh.inside naming for every polygon edge a triangle that holds it as its
-// boundary. Otherwise the first fault found.
+// Empty when shape's mesh triangulates the polygon's inside: every triangle
+// strictly counter-clockwise, the triangles' doubled areas adding up exactly
+// to the polygon's, every polygon vertex and pending point a corner, no other
+// vertex used, and mesh.inside naming for every polygon edge a triangle that
+// holds it as its boundary. Otherwise the first fault found.
 std::string triangulation_fault(const PolygonMesh& shape);
 
 // Empty when no vertex of the mesh lies strictly inside the circle of any

@@ -35,7 +35,7 @@ void legalize(TriangleMesh& mesh, const std::vector<Point>& vertex, uint32_t p,
         const uint32_t i = next_corner(corner_index(mesh, t, p));  // the edge facing p
         if (neighbour_at(mesh, t, i) == NO_TRIANGLE) continue;
         const EdgeSurroundings s = edge_surroundings(mesh, t, i);
-        if (in_circle(vertex[p], s.at_a, s.at_b, s.at_d) <= 0) continue;
+        if (in_circle(vertex[p], vertex[s.a], vertex[s.b], vertex[s.d]) <= 0) continue;
         flip_edge(mesh, t, i);
         if (boundary != nullptr) {
             note_boundary_of(mesh, t, *boundary);
@@ -64,7 +64,7 @@ void put_back(TriangleMesh& mesh, const std::vector<Point>& vertex, uint32_t u, 
     const uint32_t t = boundary[u];
     const uint32_t i = corner_index(mesh, t, w);  // the mesh edge w -> u
     if (orient(vertex[u], vertex[v], vertex[w]) != 0) {
-        const uint32_t ear = add_triangle(mesh, vertex.data(), w, v, u);
+        const uint32_t ear = add_triangle(mesh, w, v, u);
         set_neighbour(mesh, ear, 2, t);
         set_neighbour(mesh, t, i, ear);
         boundary[u] = ear;
@@ -74,8 +74,8 @@ void put_back(TriangleMesh& mesh, const std::vector<Point>& vertex, uint32_t u, 
         // t = (w, u, x) becomes (w, v, x) beside the new (v, u, x).
         const uint32_t x = corner_at(mesh, t, previous_corner(i));
         const uint32_t over_ux = neighbour_at(mesh, t, next_corner(i));
-        const uint32_t half = add_triangle(mesh, vertex.data(), v, u, x);
-        set_corner(mesh, t, next_corner(i), v, vertex[v]);
+        const uint32_t half = add_triangle(mesh, v, u, x);
+        set_corner(mesh, t, next_corner(i), v);
         set_neighbour(mesh, t, next_corner(i), half);
         set_neighbour(mesh, half, 1, over_ux);
         set_neighbour(mesh, half, 2, t);
@@ -114,7 +114,7 @@ void triangulate_hull(TriangleMesh& mesh, const std::vector<Point>& vertex, uint
         key = before[v];  // where it goes back
     }
     std::vector<uint32_t> boundary(h, NO_TRIANGLE);
-    const uint32_t first = add_triangle(mesh, vertex.data(), after[after[0]], after[0], 0);
+    const uint32_t first = add_triangle(mesh, after[after[0]], after[0], 0);
     note_boundary_of(mesh, first, boundary);
     std::vector<uint32_t> work;
     uint32_t returned = 0;
@@ -190,8 +190,8 @@ std::vector<uint32_t> hilbert_order(const std::vector<Point>& vertex, uint32_t h
 // NO_TRIANGLE. The edge to leave by is tried from a varying start, drawn from
 // a private generator (never the random source), so that the search cannot
 // circle.
-uint32_t locate(const TriangleMesh& mesh, uint32_t t, const Point& p, uint32_t& on_edge,
-                uint32_t& start_state) {
+uint32_t locate(const TriangleMesh& mesh, const std::vector<Point>& vertex, uint32_t t,
+                const Point& p, uint32_t& on_edge, uint32_t& start_state) {
     for (;;) {
         start_state = start_state * 1103515245u + 12345u;
         const uint32_t first = (start_state >> 16) % 3;
@@ -199,8 +199,8 @@ uint32_t locate(const TriangleMesh& mesh, uint32_t t, const Point& p, uint32_t& 
         on_edge = NO_TRIANGLE;
         for (uint32_t k = 0; k < 3; ++k) {
             const uint32_t i = (first + k) % 3;
-            const int32_t side =
-                orient(corner_point(mesh, t, i), corner_point(mesh, t, next_corner(i)), p);
+            const int32_t side = orient(vertex[corner_at(mesh, t, i)],
+                                        vertex[corner_at(mesh, t, next_corner(i))], p);
             if (side < 0) {
                 leave = i;
                 break;
@@ -218,10 +218,10 @@ uint32_t insert_vertex_into(TriangleMesh& mesh, const std::vector<Point>& vertex
                             uint32_t t, uint32_t on_edge, std::vector<uint32_t>& work) {
     uint32_t pieces[4];
     if (on_edge == NO_TRIANGLE) {
-        split_triangle(mesh, t, p, vertex[p], pieces);
+        split_triangle(mesh, t, p, pieces);
         work.assign(pieces, pieces + 3);
     } else {
-        split_edge(mesh, t, on_edge, p, vertex[p], pieces);
+        split_edge(mesh, t, on_edge, p, pieces);
         work.assign(pieces, pieces + 4);
     }
     legalize(mesh, vertex, p, work, nullptr);
@@ -325,7 +325,7 @@ void build_polygon_mesh(const Point* polygon, uint32_t vertex_count, const Point
     for (const uint32_t p : hilbert_order(shape.vertex, h, remaining)) {
         if ((inserted++ & CANCEL_CHECK_MASK) == 0 && cancel_requested(cancel)) return;
         uint32_t on_edge = NO_TRIANGLE;
-        t = locate(mesh, t, shape.vertex[p], on_edge, start_state);
+        t = locate(mesh, shape.vertex, t, shape.vertex[p], on_edge, start_state);
         t = insert_vertex_into(mesh, shape.vertex, p, t, on_edge, work);
     }
     order_triangles_along_curve(mesh, shape.vertex, h, cancel);

@@ -52,9 +52,8 @@ void fill_pocket(PocketScratch& scratch, PolygonMesh& shape, const std::vector<u
     triangulate_pocket(scratch.outline, scratch.pocket);
     const std::vector<uint32_t>& corner = scratch.pocket.triangles;
     for (size_t k = 0; k < corner.size(); k += 3) {
-        scratch.new_triangles.push_back(add_triangle(shape.mesh, shape.vertex.data(),
-                                                     chain[corner[k]], chain[corner[k + 1]],
-                                                     chain[corner[k + 2]]));
+        scratch.new_triangles.push_back(
+            add_triangle(shape.mesh, chain[corner[k]], chain[corner[k + 1]], chain[corner[k + 2]]));
     }
 }
 

@@ -3,10 +3,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "construction/mesh/triangle_strip.h"
 #include "construction/mesh/delaunay_build.h"
 #include "construction/mesh/pocket_triangulation.h"
 #include "construction/mesh/triangle_mesh.h"
-#include "construction/mesh/triangle_strip.h"
 
 namespace gridpoly {
 

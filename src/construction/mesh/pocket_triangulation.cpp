@@ -152,7 +152,7 @@ void dig_around(const Point* outline, uint32_t v, PocketWork& work) {
 void put_back(const Point* outline, uint32_t u, uint32_t v, PocketWork& work) {
     TriangleMesh& local = work.local;
     const uint32_t w = work.after[u];
-    const uint32_t ear = add_triangle(local, outline, u, v, w);
+    const uint32_t ear = add_triangle(local, u, v, w);
     const uint32_t t = work.inner[u];
     if (t != NO_TRIANGLE) {
         set_neighbour(local, ear, 2, t);

@@ -1,34 +1,10 @@
 #include "construction/mesh/triangle_mesh.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace gridpoly {
 
-namespace {
-
-// A corner: its vertex number and point.
-struct Corner {
-    uint32_t v;
-    Point at;
-};
-
-void set_triangle(TriangleMesh& mesh, uint32_t t, const Corner& a, const Corner& b, const Corner& c,
-                  uint32_t over_ab, uint32_t over_bc, uint32_t over_ca) {
-    uint32_t* slot = &mesh.slots[SLOT_WORDS * t];
-    slot[0] = a.v, slot[1] = b.v, slot[2] = c.v;
-    slot[3] = over_ab, slot[4] = over_bc, slot[5] = over_ca;
-    std::memcpy(slot + POINT_WORDS, &a.at, sizeof(Point));
-    std::memcpy(slot + POINT_WORDS + 2, &b.at, sizeof(Point));
-    std::memcpy(slot + POINT_WORDS + 4, &c.at, sizeof(Point));
-}
-
-Corner corner(const TriangleMesh& mesh, uint32_t t, uint32_t i) {
-    return Corner{corner_at(mesh, t, i), corner_point(mesh, t, i)};
-}
-
-// A slot for a new triangle: a spare one if there is one.
-uint32_t new_slot(TriangleMesh& mesh) {
+uint32_t add_triangle(TriangleMesh& mesh, uint32_t a, uint32_t b, uint32_t c) {
     uint32_t t = 0;
     if (mesh.spare.empty()) {
         t = triangle_slots(mesh);
@@ -37,15 +13,9 @@ uint32_t new_slot(TriangleMesh& mesh) {
         t = mesh.spare.back();
         mesh.spare.pop_back();
     }
-    return t;
-}
-
-}  // namespace
-
-uint32_t add_triangle(TriangleMesh& mesh, const Point* point, uint32_t a, uint32_t b, uint32_t c) {
-    const uint32_t t = new_slot(mesh);
-    set_triangle(mesh, t, Corner{a, point[a]}, Corner{b, point[b]}, Corner{c, point[c]},
-                 NO_TRIANGLE, NO_TRIANGLE, NO_TRIANGLE);
+    uint32_t* slot = &mesh.slots[SLOT_WORDS * t];
+    slot[0] = a, slot[1] = b, slot[2] = c;
+    slot[3] = NO_TRIANGLE, slot[4] = NO_TRIANGLE, slot[5] = NO_TRIANGLE;
     return t;
 }
 
@@ -56,23 +26,31 @@ void replace_neighbour(TriangleMesh& mesh, uint32_t n, uint32_t old_t, uint32_t 
     }
 }
 
+namespace {
+
+void set_triangle(TriangleMesh& mesh, uint32_t t, uint32_t a, uint32_t b, uint32_t c,
+                  uint32_t over_ab, uint32_t over_bc, uint32_t over_ca) {
+    uint32_t* slot = &mesh.slots[SLOT_WORDS * t];
+    slot[0] = a, slot[1] = b, slot[2] = c;
+    slot[3] = over_ab, slot[4] = over_bc, slot[5] = over_ca;
+}
+
+}  // namespace
+
 void flip_edge(TriangleMesh& mesh, uint32_t t, uint32_t i) {
     const EdgeSurroundings s = edge_surroundings(mesh, t, i);
-    const Corner a{s.a, s.at_a}, b{s.b, s.at_b}, c{s.c, s.at_c}, d{s.d, s.at_d};
-    set_triangle(mesh, t, c, a, d, s.over_ca, s.over_ad, s.n);
-    set_triangle(mesh, s.n, d, b, c, s.over_db, s.over_bc, t);
+    set_triangle(mesh, t, s.c, s.a, s.d, s.over_ca, s.over_ad, s.n);
+    set_triangle(mesh, s.n, s.d, s.b, s.c, s.over_db, s.over_bc, t);
     replace_neighbour(mesh, s.over_ad, s.n, t);
     replace_neighbour(mesh, s.over_bc, t, s.n);
 }
 
-void split_triangle(TriangleMesh& mesh, uint32_t t, uint32_t p_id, const Point& at,
-                    uint32_t pieces[3]) {
-    const Corner a = corner(mesh, t, 0), b = corner(mesh, t, 1), c = corner(mesh, t, 2);
-    const Corner p{p_id, at};
+void split_triangle(TriangleMesh& mesh, uint32_t t, uint32_t p, uint32_t pieces[3]) {
+    const uint32_t a = corner_at(mesh, t, 0), b = corner_at(mesh, t, 1), c = corner_at(mesh, t, 2);
     const uint32_t over_ab = neighbour_at(mesh, t, 0);
     const uint32_t over_bc = neighbour_at(mesh, t, 1), over_ca = neighbour_at(mesh, t, 2);
-    const uint32_t t1 = new_slot(mesh);
-    const uint32_t t2 = new_slot(mesh);
+    const uint32_t t1 = add_triangle(mesh, b, c, p);
+    const uint32_t t2 = add_triangle(mesh, c, a, p);
     set_triangle(mesh, t, a, b, p, over_ab, t1, t2);
     set_triangle(mesh, t1, b, c, p, over_bc, t2, t);
     set_triangle(mesh, t2, c, a, p, over_ca, t, t1);
@@ -81,17 +59,14 @@ void split_triangle(TriangleMesh& mesh, uint32_t t, uint32_t p_id, const Point& 
     pieces[0] = t, pieces[1] = t1, pieces[2] = t2;
 }
 
-void split_edge(TriangleMesh& mesh, uint32_t t, uint32_t i, uint32_t p_id, const Point& at,
-                uint32_t pieces[4]) {
+void split_edge(TriangleMesh& mesh, uint32_t t, uint32_t i, uint32_t p, uint32_t pieces[4]) {
     const EdgeSurroundings s = edge_surroundings(mesh, t, i);
-    const Corner a{s.a, s.at_a}, b{s.b, s.at_b}, c{s.c, s.at_c}, d{s.d, s.at_d};
-    const Corner p{p_id, at};
-    const uint32_t t2 = new_slot(mesh);
-    const uint32_t n2 = new_slot(mesh);
-    set_triangle(mesh, t, a, p, c, n2, t2, s.over_ca);
-    set_triangle(mesh, t2, p, b, c, s.n, s.over_bc, t);
-    set_triangle(mesh, s.n, b, p, d, t2, n2, s.over_db);
-    set_triangle(mesh, n2, p, a, d, t, s.over_ad, s.n);
+    const uint32_t t2 = add_triangle(mesh, p, s.b, s.c);
+    const uint32_t n2 = add_triangle(mesh, p, s.a, s.d);
+    set_triangle(mesh, t, s.a, p, s.c, n2, t2, s.over_ca);
+    set_triangle(mesh, t2, p, s.b, s.c, s.n, s.over_bc, t);
+    set_triangle(mesh, s.n, s.b, p, s.d, t2, n2, s.over_db);
+    set_triangle(mesh, n2, p, s.a, s.d, t, s.over_ad, s.n);
     replace_neighbour(mesh, s.over_bc, t, t2);
     replace_neighbour(mesh, s.over_ad, s.n, n2);
     pieces[0] = t, pieces[1] = t2, pieces[2] = s.n, pieces[3] = n2;
@@ -109,16 +84,12 @@ void sort_half_edges(const TriangleMesh& mesh, const std::vector<uint32_t>& tria
     std::sort(halves.begin(), halves.end());
 }
 
-std::string mesh_fault(const TriangleMesh& mesh, const Point* point) {
+std::string mesh_fault(const TriangleMesh& mesh) {
     std::vector<uint8_t> is_spare(triangle_slots(mesh), 0);
     for (const uint32_t t : mesh.spare) is_spare[t] = 1;
     for (uint32_t t = 0; t < triangle_slots(mesh); ++t) {
         if (is_spare[t] != 0) continue;
         for (uint32_t i = 0; i < 3; ++i) {
-            if (point != nullptr && !(corner_point(mesh, t, i) == point[corner_at(mesh, t, i)])) {
-                return "triangle " + std::to_string(t) + " corner " + std::to_string(i) +
-                       ": its point is not the vertex's";
-            }
             const uint32_t n = neighbour_at(mesh, t, i);
             if (n == NO_TRIANGLE) continue;
             const std::string at = "triangle " + std::to_string(t) + " edge " + std::to_string(i);

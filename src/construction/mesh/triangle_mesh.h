@@ -3,29 +3,23 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "construction/core/point.h"
-
 namespace gridpoly {
 
-// Triangles as three vertex numbers, counter-clockwise (y up), with the
-// neighbour over each edge. Edge i of a triangle runs from its corner i to
-// corner i + 1 (mod 3); the neighbour over it holds the same two vertices the
-// other way round. Slots of removed triangles are reused. Which points the
-// vertex numbers stand for is the caller's: whatever writes a corner passes
-// them, and the slot keeps a copy of each corner's point.
+// Triangle topology only: triangles as three vertex numbers, counter-clockwise
+// (y up), with the neighbour over each edge. Edge i of a triangle runs from its
+// corner i to corner i + 1 (mod 3); the neighbour over it holds the same two
+// vertices the other way round. Slots of removed triangles are reused. Which
+// points the vertex numbers stand for is the caller's.
 constexpr uint32_t NO_TRIANGLE = 0xFFFFFFFFu;
 
-// Per slot, its three corners, the triangles over its three edges
-// (NO_TRIANGLE outside) and the corners' points (x, y each), side by side: a
-// walk then reads one place of memory for each triangle it enters, not one
-// for the triangle and one more for each corner's point.
-constexpr size_t SLOT_WORDS = 12;
-constexpr size_t POINT_WORDS = 6;  // where the points start
+// Per slot, its three corners and then the triangles over its three edges
+// (NO_TRIANGLE outside), side by side: a walk then reads one place of memory
+// for each triangle it enters, not two.
+constexpr size_t SLOT_WORDS = 6;
 
 struct TriangleMesh {
     std::vector<uint32_t> slots;  // SLOT_WORDS per triangle slot
@@ -52,17 +46,8 @@ inline uint32_t corner_at(const TriangleMesh& mesh, uint32_t t, uint32_t i) {
     return mesh.slots[SLOT_WORDS * t + i];
 }
 
-// The point of corner i of triangle t, from the slot's copy.
-inline Point corner_point(const TriangleMesh& mesh, uint32_t t, uint32_t i) {
-    Point p;
-    std::memcpy(&p, &mesh.slots[SLOT_WORDS * t + POINT_WORDS + 2 * i], sizeof p);
-    return p;
-}
-
-// Makes corner i of t vertex v, which stands for point at.
-inline void set_corner(TriangleMesh& mesh, uint32_t t, uint32_t i, uint32_t v, const Point& at) {
+inline void set_corner(TriangleMesh& mesh, uint32_t t, uint32_t i, uint32_t v) {
     mesh.slots[SLOT_WORDS * t + i] = v;
-    std::memcpy(&mesh.slots[SLOT_WORDS * t + POINT_WORDS + 2 * i], &at, sizeof at);
 }
 
 inline uint32_t neighbour_at(const TriangleMesh& mesh, uint32_t t, uint32_t i) {
@@ -82,13 +67,11 @@ inline uint32_t corner_index(const TriangleMesh& mesh, uint32_t t, uint32_t v) {
 
 // The two triangles at an inner edge: t = (a, b, c) with the edge a -> b as
 // its edge i, and n = (b, a, d) over it with the edge b -> a as its edge j;
-// the four triangles over their other sides (NO_TRIANGLE outside); and the
-// points of a, b, c, d.
+// and the four triangles over their other sides (NO_TRIANGLE outside).
 struct EdgeSurroundings {
     uint32_t t, i, n, j;
     uint32_t a, b, c, d;
     uint32_t over_bc, over_ca, over_ad, over_db;
-    Point at_a, at_b, at_c, at_d;
 };
 
 // Gathers the surroundings of edge i of triangle t, which must have a
@@ -107,16 +90,12 @@ inline EdgeSurroundings edge_surroundings(const TriangleMesh& mesh, uint32_t t, 
     s.d = corner_at(mesh, s.n, previous_corner(s.j));
     s.over_ad = neighbour_at(mesh, s.n, next_corner(s.j));
     s.over_db = neighbour_at(mesh, s.n, previous_corner(s.j));
-    s.at_a = corner_point(mesh, t, i);
-    s.at_b = corner_point(mesh, t, next_corner(i));
-    s.at_c = corner_point(mesh, t, previous_corner(i));
-    s.at_d = corner_point(mesh, s.n, previous_corner(s.j));
     return s;
 }
 
-// A new triangle (a, b, c) with no neighbours, in a spare slot if there is one;
-// point[v] is the point of vertex v. Returns its slot.
-uint32_t add_triangle(TriangleMesh& mesh, const Point* point, uint32_t a, uint32_t b, uint32_t c);
+// A new triangle (a, b, c) with no neighbours, in a spare slot if there is one.
+// Returns its slot.
+uint32_t add_triangle(TriangleMesh& mesh, uint32_t a, uint32_t b, uint32_t c);
 
 // Makes triangle n, if any, which had old_t as a neighbour, have new_t instead.
 void replace_neighbour(TriangleMesh& mesh, uint32_t n, uint32_t old_t, uint32_t new_t);
@@ -125,18 +104,14 @@ void replace_neighbour(TriangleMesh& mesh, uint32_t n, uint32_t old_t, uint32_t 
 // (c, a, d) and n becomes (d, b, c), with all links kept.
 void flip_edge(TriangleMesh& mesh, uint32_t t, uint32_t i);
 
-// Splits t = (a, b, c) at vertex p (point at) inside it into (a, b, p) in slot
-// t and two new triangles (b, c, p), (c, a, p). Writes the three slots to
-// pieces[0..2].
-void split_triangle(TriangleMesh& mesh, uint32_t t, uint32_t p, const Point& at,
-                    uint32_t pieces[3]);
+// Splits t = (a, b, c) at vertex p inside it into (a, b, p) in slot t and two
+// new triangles (b, c, p), (c, a, p). Writes the three slots to pieces[0..2].
+void split_triangle(TriangleMesh& mesh, uint32_t t, uint32_t p, uint32_t pieces[3]);
 
-// Splits edge i of t = (a, b, c) and its neighbour n = (b, a, d) at vertex p
-// (point at) on that edge: t becomes (a, p, c), n becomes (b, p, d), and two
-// new triangles (p, b, c), (p, a, d). Writes t, (p, b, c), n, (p, a, d) to
-// pieces[0..3].
-void split_edge(TriangleMesh& mesh, uint32_t t, uint32_t i, uint32_t p, const Point& at,
-                uint32_t pieces[4]);
+// Splits edge i of t = (a, b, c) and its neighbour n = (b, a, d) at vertex p on
+// that edge: t becomes (a, p, c), n becomes (b, p, d), and two new triangles
+// (p, b, c), (p, a, d). Writes t, (p, b, c), n, (p, a, d) to pieces[0..3].
+void split_edge(TriangleMesh& mesh, uint32_t t, uint32_t i, uint32_t p, uint32_t pieces[4]);
 
 // Edges of the given triangles as (edge_key(start, end), 3 * slot + edge),
 // sorted, for finding an edge's twin by triangle_with_edge.
@@ -155,8 +130,7 @@ inline uint32_t triangle_with_edge(const HalfEdges& halves, uint32_t u, uint32_t
 
 // Empty when every link of the triangles in use (slots not spare) is
 // symmetric: the neighbour over edge u -> v of t holds v -> u and has t over
-// it, and (with point not null) every corner's copy is point[corner].
-// Otherwise the first fault found. For tests.
-std::string mesh_fault(const TriangleMesh& mesh, const Point* point = nullptr);
+// it. Otherwise the first fault found. For tests.
+std::string mesh_fault(const TriangleMesh& mesh);
 
 }  // namespace gridpoly

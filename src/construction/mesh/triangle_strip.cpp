@@ -27,7 +27,7 @@ StripOutcome trace_strip_within(const PolygonMesh& shape, uint32_t a, uint32_t p
         strip.push_back(StripStep{t, e, turn});
         const uint32_t apex = corner_at(mesh, t, previous_corner(e));
         if (apex == p) return StripOutcome::ACCEPTED;
-        const Point w = corner_point(mesh, t, previous_corner(e));
+        const Point& w = shape.vertex[apex];
         uint32_t side = 0;
         uint32_t portal_end_b = 0;  // the next portal's end on B's side
         if (orient(a_point, target, w) < 0) {

@@ -44,9 +44,10 @@ enum class LimitEffect : uint8_t {
 
 // Adds portal end x on A's side to the limits at A.
 LimitEffect limit_at_a(const PolygonMesh& shape, const SearchEdge& edge, uint32_t x_id,
-                       const Point& x, SearchNode& node) {
+                       SearchNode& node) {
     if (x_id == edge.a_id) return LimitEffect::PASSED;
     const Point& a = edge.a;
+    const Point& x = shape.vertex[x_id];
     const int32_t side = orient(edge.b, a, x);
     if (side > 0) {
         if (node.upper_a != NO_VERTEX && orient(a, shape.vertex[node.upper_a], x) <= 0) {
@@ -70,9 +71,10 @@ LimitEffect limit_at_a(const PolygonMesh& shape, const SearchEdge& edge, uint32_
 
 // The same for portal end y on B's side (the mirror image).
 LimitEffect limit_at_b(const PolygonMesh& shape, const SearchEdge& edge, uint32_t y_id,
-                       const Point& y, SearchNode& node) {
+                       SearchNode& node) {
     if (y_id == edge.b_id) return LimitEffect::PASSED;
     const Point& b = edge.b;
+    const Point& y = shape.vertex[y_id];
     const int32_t side = orient(b, edge.a, y);
     if (side > 0) {
         if (node.upper_b != NO_VERTEX && orient(b, shape.vertex[node.upper_b], y) >= 0) {
@@ -215,9 +217,9 @@ bool window_reaches(const PolygonMesh& shape, const SearchNode& node, const Sear
 // Takes the apex of node's triangle into accepted when it is a pending point
 // that qualifies and not taken yet in this query.
 void take_apex(AcceptedSearch& search, const PolygonMesh& shape, const SearchEdge& edge,
-               const SearchNode& node, uint32_t apex, const Point& at) {
+               const SearchNode& node, uint32_t apex) {
     if (shape.is_pending[apex] == 0 || search.seen_in[apex] == search.query) return;
-    if (!qualifies(shape, node, edge, at)) return;
+    if (!qualifies(shape, node, edge, shape.vertex[apex])) return;
     search.seen_in[apex] = search.query;
     search.accepted.push_back(apex - shape.first_pending);
 }
@@ -242,7 +244,7 @@ void walk_line_fan(AcceptedSearch& search, const PolygonMesh& shape, const Searc
     const TriangleMesh& mesh = shape.mesh;
     uint32_t t = node.triangle, e = node.entry;
     uint32_t apex = corner_at(mesh, t, previous_corner(e));
-    const bool on_b_side = on_b_side_of_line(edge, corner_point(mesh, t, previous_corner(e)));
+    const bool on_b_side = on_b_side_of_line(edge, shape.vertex[apex]);
     // The portal end that the fan turns round.
     const uint32_t hub = corner_at(mesh, t, on_b_side ? next_corner(e) : e);
     SearchNode child = node;
@@ -252,7 +254,7 @@ void walk_line_fan(AcceptedSearch& search, const PolygonMesh& shape, const Searc
         ++child.depth;
         const uint32_t ne = corner_index(mesh, n, on_b_side ? apex : hub);
         const uint32_t next_apex = corner_at(mesh, n, previous_corner(ne));
-        const Point w = corner_point(mesh, n, previous_corner(ne));
+        const Point& w = shape.vertex[next_apex];
         if (orient(edge.b, edge.a, w) != 0 || on_b_side_of_line(edge, w) != on_b_side) {
             child.triangle = n;
             child.entry = ne;
@@ -272,10 +274,7 @@ void walk_line_fan(AcceptedSearch& search, const PolygonMesh& shape, const Searc
 void prefetch_next_triangles(const TriangleMesh& mesh, uint32_t t, uint32_t e) {
     for (uint32_t k = 0; k < 3; ++k) {
         const uint32_t n = neighbour_at(mesh, t, k);
-        if (k == e || n == NO_TRIANGLE) continue;
-        // A slot can straddle two cache lines.
-        __builtin_prefetch(corners_of(mesh, n));
-        __builtin_prefetch(corners_of(mesh, n) + SLOT_WORDS - 1);
+        if (k != e && n != NO_TRIANGLE) __builtin_prefetch(corners_of(mesh, n));
     }
 }
 
@@ -285,8 +284,7 @@ void prefetch_next_triangles(const TriangleMesh& mesh, uint32_t t, uint32_t e) {
 // side of the portal and other what it does on the other side.
 struct Side {
     uint32_t beyond;
-    uint32_t y_id;
-    Point x, y;
+    uint32_t x_id, y_id;
     LimitEffect own, other;
 };
 
@@ -303,8 +301,8 @@ struct Side {
     // the triangle A, B, apex, on the near side of that portal. So that side
     // is closed, and the mirror image holds at A.
     if (side.own == LimitEffect::CLOSED || side.other == LimitEffect::OUTDONE) return false;
-    const Point& x = side.x;
-    const Point& y = side.y;
+    const Point& x = shape.vertex[side.x_id];
+    const Point& y = shape.vertex[side.y_id];
     if (!window_reaches(shape, child, edge, x, y)) return false;
     if (search.lines.few && child.depth % LINE_TEST_EVERY == 0 &&
         misses_every_pending_point(search, shape, child, edge, x, y))
@@ -329,31 +327,29 @@ void enter(AcceptedSearch& search, const PolygonMesh& shape, const SearchEdge& e
     for (;;) {
         const uint32_t t = node.triangle, e = node.entry;
         const uint32_t y_id = corner_at(mesh, t, e);
+        const uint32_t x_id = corner_at(mesh, t, next_corner(e));
         const uint32_t apex = corner_at(mesh, t, previous_corner(e));
-        const Point y = corner_point(mesh, t, e);
-        const Point x = corner_point(mesh, t, next_corner(e));
-        const Point at = corner_point(mesh, t, previous_corner(e));
         prefetch_next_triangles(mesh, t, e);
         // Such fans are long only on grids a few lines thick.
-        if (search.lines.few && orient(edge.b, edge.a, at) == 0) {
+        if (search.lines.few && orient(edge.b, edge.a, shape.vertex[apex]) == 0) {
             walk_line_fan(search, shape, edge, node);
             return;
         }
         // Over x -> apex the apex is a portal end on B's side, over apex -> y on
         // A's side.
         SearchNode over[2] = {node, node};
-        const LimitEffect at_b = limit_at_b(shape, edge, apex, at, over[0]);
-        const LimitEffect at_a = limit_at_a(shape, edge, apex, at, over[1]);
+        const LimitEffect at_b = limit_at_b(shape, edge, apex, over[0]);
+        const LimitEffect at_a = limit_at_a(shape, edge, apex, over[1]);
         // An apex outdone on either side cannot qualify (see goes_on_over).
         if (at_a != LimitEffect::OUTDONE && at_b != LimitEffect::OUTDONE) {
-            take_apex(search, shape, edge, node, apex, at);
+            take_apex(search, shape, edge, node, apex);
         }
         const bool open[2] = {
             goes_on_over(search, shape, edge,
-                         Side{neighbour_at(mesh, t, next_corner(e)), apex, x, at, at_b, at_a},
+                         Side{neighbour_at(mesh, t, next_corner(e)), x_id, apex, at_b, at_a},
                          over[0]),
             goes_on_over(search, shape, edge,
-                         Side{neighbour_at(mesh, t, previous_corner(e)), y_id, at, y, at_a, at_b},
+                         Side{neighbour_at(mesh, t, previous_corner(e)), apex, y_id, at_a, at_b},
                          over[1]),
         };
         if (open[0] != open[1] && search.entered < budget) {

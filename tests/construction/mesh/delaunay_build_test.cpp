@@ -26,7 +26,7 @@ TEST(DelaunayBuild, TriangulatesTheHullWithEmptyCircles) {
         {"Tall", 300, 3000000, 200, 40},
     };
     testing::for_each_seeded_mesh(rows, 77, [](PolygonMesh& shape, uint32_t, int32_t nedges) {
-        ASSERT_EQ(mesh_fault(shape.mesh, shape.vertex.data()), "");
+        ASSERT_EQ(mesh_fault(shape.mesh), "");
         ASSERT_EQ(testing::triangulation_fault(shape), "");
         ASSERT_EQ(testing::empty_circle_fault(shape, true), "");
         // The links and the pending flags describe the hull and the points.
@@ -52,7 +52,7 @@ TEST(DelaunayBuild, HullWithStraightAnglesAndNoPoints) {
     const Point polygon[] = {{0, 0}, {0, 2}, {0, 4}, {2, 4}, {4, 4}, {4, 2}, {4, 0}, {2, 0}};
     PolygonMesh shape;
     build_polygon_mesh(polygon, 8, nullptr, 0, shape);
-    EXPECT_EQ(mesh_fault(shape.mesh, shape.vertex.data()), "");
+    EXPECT_EQ(mesh_fault(shape.mesh), "");
     EXPECT_EQ(testing::triangulation_fault(shape), "");
     EXPECT_EQ(testing::empty_circle_fault(shape, true), "");
     EXPECT_EQ(triangle_slots(shape.mesh), 6u);
@@ -64,7 +64,7 @@ TEST(DelaunayBuild, PendingPointsOnOneLine) {
     const Point points[] = {{5, 5}, {1, 5}, {2, 5}, {3, 5}, {9, 5}};
     PolygonMesh shape;
     build_polygon_mesh(polygon, 4, points, 5, shape);
-    EXPECT_EQ(mesh_fault(shape.mesh, shape.vertex.data()), "");
+    EXPECT_EQ(mesh_fault(shape.mesh), "");
     EXPECT_EQ(testing::triangulation_fault(shape), "");
     EXPECT_EQ(testing::empty_circle_fault(shape, true), "");
     EXPECT_EQ(shape.first_pending, 4u);

@@ -23,7 +23,7 @@ namespace {
 // pending point, every inner edge locally Delaunay, and the polygon simple
 // and clockwise with every pending point strictly inside.
 void expect_valid(const PolygonMesh& shape) {
-    ASSERT_EQ(mesh_fault(shape.mesh, shape.vertex.data()), "");
+    ASSERT_EQ(mesh_fault(shape.mesh), "");
     ASSERT_EQ(testing::triangulation_fault(shape), "");
     ASSERT_EQ(testing::empty_circle_fault(shape, false), "");
     const std::vector<Point> polygon = testing::polygon_of(shape);

@@ -9,15 +9,11 @@ namespace gridpoly {
 namespace {
 
 // The square 0 (0,0), 1 (10,0), 2 (10,10), 3 (0,10) as (0, 1, 2) and (0, 2, 3),
-// linked over their diagonal; 4 on the diagonal, the rest points to split at
-// or to put in spare slots.
-const Point POINTS[] = {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {5, 5},
-                        {7, 3}, {1, 1},  {2, 1},   {3, 1},  {4, 1}};
-
+// linked over their diagonal.
 TriangleMesh square() {
     TriangleMesh mesh;
-    EXPECT_EQ(add_triangle(mesh, POINTS, 0, 1, 2), 0u);
-    EXPECT_EQ(add_triangle(mesh, POINTS, 0, 2, 3), 1u);
+    EXPECT_EQ(add_triangle(mesh, 0, 1, 2), 0u);
+    EXPECT_EQ(add_triangle(mesh, 0, 2, 3), 1u);
     set_neighbour(mesh, 0, 2, 1);  // edge 2 -> 0
     set_neighbour(mesh, 1, 0, 0);  // edge 0 -> 2
     return mesh;
@@ -43,25 +39,25 @@ TEST(TriangleMesh, SurroundingsOfAnEdge) {
 TEST(TriangleMesh, FlipTurnsTheDiagonal) {
     TriangleMesh mesh = square();
     flip_edge(mesh, 0, 2);
-    EXPECT_EQ(mesh_fault(mesh, POINTS), "");
+    EXPECT_EQ(mesh_fault(mesh), "");
     // t = (a, b, c) = (2, 0, 1) becomes (c, a, d) = (1, 2, 3), n becomes (3, 0, 1).
     EXPECT_EQ(corners(mesh, 0), (std::vector<uint32_t>{1, 2, 3}));
     EXPECT_EQ(corners(mesh, 1), (std::vector<uint32_t>{3, 0, 1}));
     EXPECT_EQ(neighbour_at(mesh, 0, 2), 1u);
     EXPECT_EQ(neighbour_at(mesh, 1, 2), 0u);
     flip_edge(mesh, 0, 2);
-    EXPECT_EQ(mesh_fault(mesh, POINTS), "");
+    EXPECT_EQ(mesh_fault(mesh), "");
 }
 
 TEST(TriangleMesh, SplitsKeepEveryLinkSymmetric) {
     TriangleMesh mesh = square();
     uint32_t pieces[4];
-    split_edge(mesh, 0, 2, 4, POINTS[4], pieces);  // vertex 4 on the diagonal
-    EXPECT_EQ(mesh_fault(mesh, POINTS), "");
+    split_edge(mesh, 0, 2, 4, pieces);  // vertex 4 on the diagonal
+    EXPECT_EQ(mesh_fault(mesh), "");
     EXPECT_EQ(triangle_slots(mesh), 4u);
     for (const uint32_t t : pieces) EXPECT_EQ(corner_at(mesh, t, corner_index(mesh, t, 4)), 4u);
-    split_triangle(mesh, pieces[0], 5, POINTS[5], pieces);
-    EXPECT_EQ(mesh_fault(mesh, POINTS), "");
+    split_triangle(mesh, pieces[0], 5, pieces);
+    EXPECT_EQ(mesh_fault(mesh), "");
     EXPECT_EQ(triangle_slots(mesh), 6u);
     // Each of the three holds vertex 5 and they are linked in a ring around it.
     for (uint32_t k = 0; k < 3; ++k) {
@@ -75,12 +71,11 @@ TEST(TriangleMesh, SplitsKeepEveryLinkSymmetric) {
 TEST(TriangleMesh, SpareSlotsAreReusedLastFirst) {
     TriangleMesh mesh = square();
     mesh.spare = {0, 1};
-    EXPECT_EQ(add_triangle(mesh, POINTS, 7, 8, 9), 1u);
+    EXPECT_EQ(add_triangle(mesh, 7, 8, 9), 1u);
     EXPECT_EQ(corners(mesh, 1), (std::vector<uint32_t>{7, 8, 9}));
     EXPECT_EQ(neighbour_at(mesh, 1, 0), NO_TRIANGLE);
-    EXPECT_EQ(add_triangle(mesh, POINTS, 1, 2, 3), 0u);
-    EXPECT_EQ(add_triangle(mesh, POINTS, 4, 5, 6), 2u);
-    EXPECT_EQ(mesh_fault(mesh, POINTS), "");
+    EXPECT_EQ(add_triangle(mesh, 1, 2, 3), 0u);
+    EXPECT_EQ(add_triangle(mesh, 4, 5, 6), 2u);
 }
 
 TEST(TriangleMesh, FaultCheckFindsBrokenLinks) {
@@ -93,10 +88,6 @@ TEST(TriangleMesh, FaultCheckFindsBrokenLinks) {
     mesh = square();
     mesh.spare = {1};
     EXPECT_NE(mesh_fault(mesh), "");  // a link into a spare slot
-    mesh = square();
-    set_corner(mesh, 1, 2, 3, POINTS[4]);
-    EXPECT_EQ(mesh_fault(mesh), "");
-    EXPECT_NE(mesh_fault(mesh, POINTS), "");  // corner 3 keeps vertex 4's point
 }
 
 TEST(TriangleMesh, HalfEdgesFindTheirTwins) {
