@@ -103,6 +103,13 @@ void thin_sizes(benchmark::internal::Benchmark* b) {
     b->ArgNames({"n", "xmax", "ymax"})->Unit(benchmark::kMillisecond)->Iterations(1);
 }
 
+// Small polygons, the size of a batch's: set-up and search dominate here, not
+// the draws.
+void small_sizes(benchmark::internal::Benchmark* b) {
+    for (const int64_t n : {20, 50, 100, 200}) b->Args({n, 32768, 32767});
+    b->ArgNames({"n", "xmax", "ymax"})->Unit(benchmark::kMicrosecond);
+}
+
 BENCHMARK(BM_ConstructionReference)->Apply([](benchmark::internal::Benchmark* b) {
     sizes(b, 3000);
 });
@@ -113,6 +120,7 @@ BENCHMARK(BM_ConstructionReplay)->Apply([](benchmark::internal::Benchmark* b) {
     sizes(b, 100000);
 });
 BENCHMARK(BM_ConstructionTriangulated)->Name("BM_ConstructionThin")->Apply(thin_sizes);
+BENCHMARK(BM_ConstructionTriangulated)->Name("BM_ConstructionSmall")->Apply(small_sizes);
 
 }  // namespace
 }  // namespace gridpoly

@@ -271,6 +271,10 @@ void walk_line_fan(AcceptedSearch& search, const PolygonMesh& shape, const Searc
 // Starts the loads of the triangles beyond t's sides other than entry e: the
 // walk is bound by them, so they go out before the tests decide which of
 // those triangles are entered.
+// The apex's point is read through the vertex array, a second load after
+// the slot's; copies of the corners' points in the slots were tried and
+// measured slower: the wait moved to the next triangle's slot, then twice the
+// size (the walk waits on the chain of triangles, not on the points).
 void prefetch_next_triangles(const TriangleMesh& mesh, uint32_t t, uint32_t e) {
     for (uint32_t k = 0; k < 3; ++k) {
         const uint32_t n = neighbour_at(mesh, t, k);
