@@ -20,6 +20,22 @@ uint32_t hole_size(const HoleSite& site, HoleSizes sizes) {
     return sizes.low + static_cast<uint32_t>(((most - sizes.low + 1) * r1 * r2) >> 30);
 }
 
+// k distinct points drawn inside the triangle laid out in rows, and the ring
+// through them.
+RingResult draw_ring(const TriangleRows& rows, uint32_t k, std::vector<Point>& points,
+                     std::vector<Point>& ring, std::vector<Point>& left,
+                     const std::atomic<bool>* cancel) {
+    points.assign(k, Point{0, 0});
+    const int32_t drawn = random_points(points.data(), static_cast<int32_t>(k),
+                                        static_cast<int32_t>(rows.start.back()), 1, cancel);
+    if (drawn == -2) return RingResult::CANCELLED;
+    if (drawn != 0) return RingResult::OUT_OF_MEMORY;
+    for (Point& point : points) {
+        point = interior_point(rows, static_cast<uint64_t>(point.x));
+    }
+    return build_ring(points, ring, left, cancel);
+}
+
 // One hole at site; false, with built saying why, when memory ran out or the
 // build was cancelled.
 bool build_hole(const HoleSite& site, HoleSizes sizes, TriangleRows& rows,
@@ -31,19 +47,13 @@ bool build_hole(const HoleSite& site, HoleSizes sizes, TriangleRows& rows,
     std::vector<Point> ring;
     std::vector<Point> left;
     for (uint32_t draw = 1; draw <= HOLE_DRAWS; ++draw) {
-        points.assign(k, Point{0, 0});
-        const int32_t drawn = random_points(points.data(), static_cast<int32_t>(k),
-                                            static_cast<int32_t>(rows.start.back()), 1, cancel);
-        if (drawn != 0) {
-            (drawn == -2 ? built.cancelled : built.out_of_memory) = true;
+        const RingResult result = draw_ring(rows, k, points, ring, left, cancel);
+        if (result == RingResult::OUT_OF_MEMORY) {
+            built.out_of_memory = true;
             return false;
         }
-        for (Point& point : points) {
-            point = interior_point(rows, static_cast<uint64_t>(point.x));
-        }
-        const RingResult result = build_ring(points, ring, left, cancel);
-        if (result == RingResult::OUT_OF_MEMORY || result == RingResult::CANCELLED) {
-            (result == RingResult::CANCELLED ? built.cancelled : built.out_of_memory) = true;
+        if (result == RingResult::CANCELLED) {
+            built.cancelled = true;
             return false;
         }
         if (result == RingResult::COMPLETE ||
