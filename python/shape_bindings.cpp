@@ -6,6 +6,7 @@
 #include <pybind11/numpy.h>
 #include <pybind11/stl.h>
 
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "gridpoly/gridpoly.h"
+#include "interruptible.h"
 
 namespace py = pybind11;
 
@@ -71,23 +73,25 @@ ShapeRequest request(uint32_t seed, int32_t nedges, int32_t xmax, int32_t ymax, 
 
 Shape build(uint32_t seed, int32_t nedges, int32_t xmax, int32_t ymax, int32_t holes, int32_t low,
             int32_t high, int32_t parts) {
-    py::gil_scoped_release release;
-    return build_shape(request(seed, nedges, xmax, ymax, holes, low, high, parts));
+    return run_interruptibly([=](const std::atomic<bool>* cancel) {
+        ShapeRequest r = request(seed, nedges, xmax, ymax, holes, low, high, parts);
+        r.cancel = cancel;
+        return build_shape(r);
+    });
 }
 
 std::vector<Shape> batch(uint32_t first_seed, uint32_t count, int32_t nedges, int32_t xmax,
                          int32_t ymax, int32_t holes, int32_t low, int32_t high, int32_t parts,
                          uint32_t threads, bool per_seed) {
-    std::vector<Shape> shapes;
-    {
-        py::gil_scoped_release release;
+    std::vector<Shape> shapes = run_interruptibly([=](const std::atomic<bool>* cancel) {
         ShapeBatchRequest r;
         r.first = request(first_seed, nedges, xmax, ymax, holes, low, high, parts);
+        r.first.cancel = cancel;
         r.count = count;
         r.threads = threads;
         r.default_nedges_per_seed = per_seed;
-        shapes = build_shape_batch(r);
-    }
+        return build_shape_batch(r);
+    });
     if (shapes.size() != count) throw std::bad_alloc();
     return shapes;
 }

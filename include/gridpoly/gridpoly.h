@@ -232,8 +232,9 @@ void write_svg(const Polygon& polygon, std::FILE* out);
 // from there. A hole is drawn strictly inside an ear of the outer ring (a
 // corner whose triangle with its two neighbours holds no other point),
 // the ears taken one from each of holes arcs of the ring, so that the holes
-// spread along it, and then from one lap round it for arcs that had none; its points are distinct grid points of that triangle and
-// its ring is made by the same hull and insertion as an outer ring.
+// spread along it, and then from one lap round it for arcs that had none;
+// its points are distinct grid points of that triangle and its ring is made
+// by the same hull and insertion as an outer ring.
 // Parts: the grid is cut into a block of columns x rows sub-grids,
 // columns = ceil(sqrt(parts)), rows = ceil(parts / columns), each
 // floor((xmax - columns + 1) / columns) by floor((ymax - rows + 1) / rows)
@@ -260,6 +261,12 @@ struct ShapeRequest {
     int32_t hole_low = 0;
     int32_t hole_high = 0;
     int32_t parts = 0;  // 0: one polygon; 1 to MAX_PARTS: a multipolygon of that many
+    // When not null, stops the build as BuildRequest::cancel stops a
+    // polygon's: read while the outer rings and the holes' rings are built
+    // and between holes, so that the call returns soon after it is set with
+    // the outcome CANCELLED and no parts. Until it is set it changes nothing
+    // in the result. A range fault outranks it. It must outlive the call.
+    const std::atomic<bool>* cancel = nullptr;
 };
 
 struct ShapePart {
@@ -303,7 +310,10 @@ struct Shape {
 // count of them (each with default_nedges(seed) vertices per part, so
 // default_nedges(seed) * max(parts, 1) as nedges, when
 // default_nedges_per_seed), built on up to threads threads (0: one per core)
-// with the result of building them one after another.
+// with the result of building them one after another. first.cancel stops
+// the whole batch as BatchRequest::cancel does: once it is set, every shape
+// not yet built is CANCELLED (its request's facts filled in, no parts), and
+// those built before stay as they are.
 struct ShapeBatchRequest {
     ShapeRequest first{};
     uint32_t count = 0;

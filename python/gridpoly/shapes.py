@@ -64,7 +64,7 @@ def build_shape(seed, nedges=None, xmax=256, ymax=None, holes=0, hole_sizes=None
     (3 to nedges / 4 per part), a size, or a (low, high) pair. Raises
     ValueError outside the ranges and MemoryError when out of memory; a shape
     with fewer holes than asked, or a partial ring, is
-    Outcome.NONCONVERGENCE, a result.
+    Outcome.NONCONVERGENCE, a result. Ctrl-C (KeyboardInterrupt) stops it.
     """
     shape = _build_shape(*_request(seed, nedges, xmax, ymax, holes, hole_sizes, parts))
     if shape.outcome == Outcome.OUT_OF_MEMORY:
@@ -77,7 +77,8 @@ def build_shape_batch(first_seed, count, nedges, xmax=256, ymax=None, holes=0, h
     """The shapes of seeds first_seed, first_seed + 1, ..., count of them,
     each equal to build_shape(seed, nedges, ...) (nedges None: drawn per
     seed), built on threads threads
-    (0: one per core) with the interpreter released."""
+    (0: one per core) with the interpreter released. Ctrl-C
+    (KeyboardInterrupt) stops the batch."""
     nedges_given = nedges
     request = _request(first_seed, nedges, xmax, ymax, holes, hole_sizes, parts)
     count = operator.index(count)

@@ -51,13 +51,6 @@ constexpr std::chrono::milliseconds PROGRESS_INTERVAL{200};
 // keep -j 15 within 256 MiB.
 constexpr int BATCH_ARENAS = 4;
 
-// Before the first thread starts; later calls change nothing.
-void limit_allocator_arenas() {
-#ifdef __GLIBC__
-    mallopt(M_ARENA_MAX, BATCH_ARENAS);
-#endif
-}
-
 // Checks the ranges the construction needs before anything is allocated and
 // writes the message for the first one broken.
 int32_t check_ranges(const Options& options, const char* program, std::FILE* err) {
@@ -362,6 +355,12 @@ int run_batch(const Options& options, uint32_t first_seed, const char* program, 
 }
 
 }  // namespace
+
+void limit_allocator_arenas() {
+#ifdef __GLIBC__
+    mallopt(M_ARENA_MAX, BATCH_ARENAS);
+#endif
+}
 
 int run_program(int argc, char** argv, uint32_t seed, std::FILE* out, std::FILE* err,
                 bool out_is_terminal, bool err_is_terminal) {

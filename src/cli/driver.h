@@ -22,4 +22,10 @@ constexpr int EXIT_USAGE = 2;           // an illegal option, a missing value, a
 int run_program(int argc, char** argv, uint32_t seed, std::FILE* out, std::FILE* err,
                 bool out_is_terminal = false, bool err_is_terminal = false);
 
+// Keeps the allocator to a few arenas for the threads of a batch, of polygons
+// or of shapes, so that under an address-space limit the threads' reservations
+// do not run out before the memory does. Called before the batch's first
+// thread starts; later calls change nothing.
+void limit_allocator_arenas();
+
 }  // namespace gridpoly

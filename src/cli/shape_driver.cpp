@@ -163,6 +163,7 @@ int run_shapes(const Options& options, uint32_t seed, const char* program, std::
     }
     uint32_t threads = options.threads != 0 ? options.threads : std::thread::hardware_concurrency();
     threads = std::max(threads, 1u);
+    limit_allocator_arenas();
     ShapeRun run{
         options.count != 0 ? options.count : 1, 0, 0,
         options.tries != 0 ? options.tries : (options.no_collinear != 0 ? COLLINEAR_TRIES : 0)};
@@ -178,6 +179,8 @@ int run_shapes(const Options& options, uint32_t seed, const char* program, std::
         outer + static_cast<uint64_t>(checked.holes) * static_cast<uint64_t>(parts) * largest_hole;
     const uint64_t limit = std::clamp<uint64_t>(WINDOW_VERTICES / per_shape, threads, MAX_WINDOW);
     uint32_t next_seed = seed;
+    // Each window is built, then written: a write error stops the run before
+    // another window is begun.
     while (!run.stopped) {
         uint64_t size = run.wanted - run.written;
         if (run.tries != 0) size = std::max<uint64_t>(size, threads);

@@ -7,14 +7,15 @@
 #include <cstdio>
 #include <iterator>
 #include <new>
-#include <system_error>
 #include <thread>
 
+#include "construction/core/cancel_flag.h"
 #include "construction/core/random_source.h"
 #include "construction/holes/holes.h"
 #include "construction/setup/construction_setup.h"
 #include "construction/triangulated_insertion.h"
 #include "gridpoly/gridpoly.h"
+#include "library/bounded_thread.h"
 #include "library/range_check.h"
 
 namespace gridpoly {
@@ -53,19 +54,23 @@ HoleSizes hole_sizes(const ShapeRequest& request, int32_t nedges) {
 }
 
 // One part at origin: its outer ring, then its holes. Returns the ring's
-// insertion result, or the set-up's failure.
+// insertion result, or the set-up's failure, or CANCELLED.
 Outcome build_part(const ShapeRequest& request, int32_t nedges, const PartLayout& layout,
                    Point origin, bool first, Shape& shape) {
     ConstructionRun run;
-    const SetupStatus status =
-        first ? set_up_construction(request.seed, nedges, layout.width, layout.height, run)
-              : set_up_construction_from_current_state(nedges, layout.width, layout.height, run);
+    const SetupStatus status = first
+                                   ? set_up_construction(request.seed, nedges, layout.width,
+                                                         layout.height, run, request.cancel)
+                                   : set_up_construction_from_current_state(
+                                         nedges, layout.width, layout.height, run, request.cancel);
     if (status == SetupStatus::ON_ONE_LINE) return Outcome::ON_ONE_LINE;
     if (status == SetupStatus::OUT_OF_MEMORY) return Outcome::OUT_OF_MEMORY;
-    const InsertionResult inserted =
-        triangulated_insert_all_points(run.edge_pool.data(), run.edge_count, run.remaining,
-                                       run.points.data(), run.vertex_count, run.polygon.data());
+    if (status == SetupStatus::CANCELLED) return Outcome::CANCELLED;
+    const InsertionResult inserted = triangulated_insert_all_points(
+        run.edge_pool.data(), run.edge_count, run.remaining, run.points.data(), run.vertex_count,
+        run.polygon.data(), nullptr, request.cancel);
     if (inserted == InsertionResult::OUT_OF_MEMORY) return Outcome::OUT_OF_MEMORY;
+    if (inserted == InsertionResult::CANCELLED) return Outcome::CANCELLED;
 
     ShapePart part;
     const Point* polygon = run.polygon.data();
@@ -77,8 +82,9 @@ Outcome build_part(const ShapeRequest& request, int32_t nedges, const PartLayout
     const HolesBuilt holes =
         build_holes(part.shell.data(), static_cast<uint32_t>(part.shell.size()), run.points.data(),
                     run.remaining, static_cast<uint32_t>(request.holes),
-                    hole_sizes(request, nedges), part.holes, shape.leftover);
+                    hole_sizes(request, nedges), part.holes, shape.leftover, request.cancel);
     if (holes.out_of_memory) return Outcome::OUT_OF_MEMORY;
+    if (holes.cancelled) return Outcome::CANCELLED;
     // Into the part's place on the grid.
     for (Point& p : part.shell) p = Point{p.x + origin.x, p.y + origin.y};
     for (auto& hole : part.holes) {
@@ -95,37 +101,37 @@ Outcome build_part(const ShapeRequest& request, int32_t nedges, const PartLayout
     return full ? Outcome::COMPLETE : Outcome::NONCONVERGENCE;
 }
 
-Shape build(const ShapeRequest& request) {
+// A shape of the request with no rings: one never built, or one whose build
+// failed as a whole.
+Shape unbuilt(const ShapeRequest& request, Outcome outcome) {
     Shape shape;
+    shape.outcome = outcome;
     shape.xmax = request.grid.xmax;
     shape.ymax = request.grid.ymax;
     shape.seed = request.seed;
     shape.nedges = request.nedges;
     shape.holes = request.holes;
     shape.parts_asked = request.parts;
-    if (!shape_range_message(request).empty()) return shape;
+    return shape;
+}
+
+Shape build(const ShapeRequest& request) {
+    if (!shape_range_message(request).empty()) return unbuilt(request, Outcome::OUT_OF_RANGE);
+    if (cancel_requested(request.cancel)) return unbuilt(request, Outcome::CANCELLED);
+    Shape shape = unbuilt(request, Outcome::COMPLETE);
     const PartLayout layout = part_layout(request);
     const int32_t parts = std::max(request.parts, 1);
-    Outcome outcome = Outcome::COMPLETE;
     for (int32_t k = 0; k < parts; ++k) {
         const Point origin{(k % layout.columns) * (layout.width + 1),
                            (k / layout.columns) * (layout.height + 1)};
         const Outcome part =
             build_part(request, part_nedges(request, k), layout, origin, k == 0, shape);
-        if (part == Outcome::ON_ONE_LINE || part == Outcome::OUT_OF_MEMORY) {
-            Shape failed;
-            failed.outcome = part;
-            failed.xmax = shape.xmax;
-            failed.ymax = shape.ymax;
-            failed.seed = shape.seed;
-            failed.nedges = shape.nedges;
-            failed.holes = shape.holes;
-            failed.parts_asked = shape.parts_asked;
-            return failed;
+        if (part == Outcome::ON_ONE_LINE || part == Outcome::OUT_OF_MEMORY ||
+            part == Outcome::CANCELLED) {
+            return unbuilt(request, part);
         }
-        if (part == Outcome::NONCONVERGENCE) outcome = Outcome::NONCONVERGENCE;
+        if (part == Outcome::NONCONVERGENCE) shape.outcome = Outcome::NONCONVERGENCE;
     }
-    shape.outcome = outcome;
     return shape;
 }
 
@@ -155,6 +161,19 @@ void build_runs(const ShapeBatchRequest& request, std::atomic<uint32_t>& next, S
             results[k] = build_shape(one);
         }
     }
+}
+
+// What the threads of one batch share.
+struct ShapeBatchWork {
+    const ShapeBatchRequest* request;
+    std::atomic<uint32_t>* next;
+    Shape* results;
+};
+
+void* build_runs_on_thread(void* argument) {
+    const ShapeBatchWork& work = *static_cast<const ShapeBatchWork*>(argument);
+    build_runs(*work.request, *work.next, work.results);
+    return nullptr;
 }
 
 }  // namespace
@@ -206,15 +225,7 @@ Shape build_shape(const ShapeRequest& request) {
     try {
         return build(request);
     } catch (const std::bad_alloc&) {
-        Shape failed;
-        failed.outcome = Outcome::OUT_OF_MEMORY;
-        failed.xmax = request.grid.xmax;
-        failed.ymax = request.grid.ymax;
-        failed.seed = request.seed;
-        failed.nedges = request.nedges;
-        failed.holes = request.holes;
-        failed.parts_asked = request.parts;
-        return failed;
+        return unbuilt(request, Outcome::OUT_OF_MEMORY);
     }
 }
 
@@ -230,17 +241,21 @@ std::vector<Shape> build_shape_batch(const ShapeBatchRequest& request) {
     uint32_t threads = request.threads != 0 ? request.threads : std::thread::hardware_concurrency();
     threads = std::min(std::clamp(threads, 1u, 1024u), std::max(request.count, 1u));
     std::atomic<uint32_t> next{0};
-    std::vector<std::thread> helpers;
+    ShapeBatchWork work{&request, &next, results.data()};
+    std::vector<pthread_t> helpers;
     try {
         helpers.reserve(threads - 1);
-        for (uint32_t t = 1; t < threads; ++t) {
-            helpers.emplace_back(build_runs, std::cref(request), std::ref(next), results.data());
-        }
-    } catch (const std::system_error&) {
     } catch (const std::bad_alloc&) {
     }
+    // Fewer threads than asked for, when no more can be had: the ones running
+    // and this one share the work.
+    for (uint32_t t = 1; t < threads && helpers.size() < helpers.capacity(); ++t) {
+        pthread_t helper{};
+        if (start_bounded_thread(build_runs_on_thread, &work, helper) != 0) break;
+        helpers.push_back(helper);
+    }
     build_runs(request, next, results.data());
-    for (std::thread& helper : helpers) helper.join();
+    for (const pthread_t helper : helpers) pthread_join(helper, nullptr);
     return results;
 }
 

@@ -26,20 +26,33 @@ constexpr uint64_t MIB = uint64_t{1} << 20;
 
 // 30 polygons of 30,000 vertices on 15 threads: about 57 MiB resident. Each
 // thread's stack and allocator arena once counted against the limit, and
-// the batch stopped with "out of memory" under 1 GiB.
+// the batch stopped with "out of memory" under 1 GiB. Shapes with holes, of
+// the same outer rings, once stopped so under 256 MiB in two runs of three.
 TEST(MemoryLimit, ABatchOnFifteenThreadsFitsAFewTimesItsNeed) {
     if (UNDER_SANITIZER) GTEST_SKIP() << "the sanitizers reserve more address space than the limit";
-    const std::vector<std::string> args = {"-a",    "-c",    "30", "-n", "30000", "-s",
-                                           "32768", "32767", "-j", "15", "-r",    "1"};
-    const RunResult free_run = run_executable(args);
-    ASSERT_EQ(free_run.err.find("out of memory"), std::string::npos);
-    ASSERT_LE(free_run.status, 1);
-    for (int run = 0; run < 2; ++run) {
-        SCOPED_TRACE(run);
-        const RunResult limited = run_executable_limited(args, 256 * MIB);
-        EXPECT_EQ(limited.status, free_run.status);
-        EXPECT_EQ(limited.err, free_run.err);
-        EXPECT_TRUE(limited.out == free_run.out) << "output differs from the unlimited run";
+    struct Batch {
+        std::vector<std::string> args;
+        int limited_runs;
+    };
+    const Batch batches[] = {
+        {{"-a", "-c", "30", "-n", "30000", "-s", "32768", "32767", "-j", "15", "-r", "1"}, 2},
+        // One limited run, which keeps the test short.
+        {{"-f", "wkt", "-c", "30", "-n", "30000", "-s", "32768", "32767", "-H", "4:3:40", "-j",
+          "15", "-r", "1"},
+         1},
+    };
+    for (const Batch& batch : batches) {
+        SCOPED_TRACE(batch.args[1]);
+        const RunResult free_run = run_executable(batch.args);
+        ASSERT_EQ(free_run.err.find("out of memory"), std::string::npos);
+        ASSERT_LE(free_run.status, 1);
+        for (int run = 0; run < batch.limited_runs; ++run) {
+            SCOPED_TRACE(run);
+            const RunResult limited = run_executable_limited(batch.args, 256 * MIB);
+            EXPECT_EQ(limited.status, free_run.status);
+            EXPECT_EQ(limited.err, free_run.err);
+            EXPECT_TRUE(limited.out == free_run.out) << "output differs from the unlimited run";
+        }
     }
 }
 

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <future>
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -107,8 +111,8 @@ TEST(Shape, EveryShapeIsValidAndCompleteOrSaysWhatIsMissing) {
         uint32_t seeds;
     };
     const Case cases[] = {
-        {60, 256, 6, 0, 0, 0, 200}, {300, 1024, 8, 0, 0, 0, 60},  {30, 64, 4, 0, 3, 12, 200},
-        {40, 128, 2, 4, 0, 0, 150}, {12, 8, 3, 0, 0, 0, 200},     {50, 16, 2, 0, 0, 0, 200},
+        {60, 256, 6, 0, 0, 0, 200}, {300, 1024, 8, 0, 0, 0, 60}, {30, 64, 4, 0, 3, 12, 200},
+        {40, 128, 2, 4, 0, 0, 150}, {12, 8, 3, 0, 0, 0, 200},    {50, 16, 2, 0, 0, 0, 200},
         {90, 200, 1, 9, 5, 5, 60},  {20, 1000, 4, 0, 0, 0, 100}, {6, 4000, 2, 0, 40, 400, 50},
     };
     for (const Case& c : cases) {
@@ -161,6 +165,22 @@ TEST(Shape, HoleSizesRangeFromTrianglesToLargeRings) {
     EXPECT_GT(*sizes.rbegin(), 50u);
 }
 
+// Every ring, the leftover and the request's facts.
+bool same(const Shape& a, const Shape& b) {
+    if (a.outcome != b.outcome || a.seed != b.seed || a.nedges != b.nedges || a.xmax != b.xmax ||
+        a.ymax != b.ymax || a.holes != b.holes || a.parts_asked != b.parts_asked ||
+        a.holes_made != b.holes_made || a.holes_partial != b.holes_partial ||
+        a.leftover != b.leftover || a.parts.size() != b.parts.size()) {
+        return false;
+    }
+    for (size_t k = 0; k < a.parts.size(); ++k) {
+        if (a.parts[k].shell != b.parts[k].shell || a.parts[k].holes != b.parts[k].holes) {
+            return false;
+        }
+    }
+    return true;
+}
+
 TEST(Shape, BatchesOnThreadsGiveTheShapesOfSingleBuilds) {
     ShapeBatchRequest batch;
     batch.first = request(4000000000u, 50, 300, 3, 2);
@@ -173,12 +193,136 @@ TEST(Shape, BatchesOnThreadsGiveTheShapesOfSingleBuilds) {
         EXPECT_EQ(wkt_text(shapes[k]), wkt_text(one));
         EXPECT_EQ(shapes[k].seed, 4000000000u + k);
     }
+    // A cancel flag that is never set changes nothing.
+    const std::atomic<bool> never{false};
+    batch.first.cancel = &never;
+    const std::vector<Shape> unstopped = build_shape_batch(batch);
+    ASSERT_EQ(unstopped.size(), 40u);
+    for (uint32_t k = 0; k < 40; ++k) EXPECT_TRUE(same(unstopped[k], shapes[k])) << k;
+    batch.first.cancel = nullptr;
     batch.default_nedges_per_seed = true;
     batch.count = 5;
     const std::vector<Shape> drawn = build_shape_batch(batch);
     for (uint32_t k = 0; k < 5; ++k) {
         EXPECT_EQ(drawn[k].nedges, default_nedges(4000000000u + k) * 2);
     }
+}
+
+// A shape that the cancel flag stopped: the request's facts and nothing else.
+void expect_cancelled(const Shape& shape, const ShapeRequest& request) {
+    EXPECT_EQ(shape.outcome, Outcome::CANCELLED);
+    EXPECT_EQ(shape.seed, request.seed);
+    EXPECT_EQ(shape.nedges, request.nedges);
+    EXPECT_EQ(shape.xmax, request.grid.xmax);
+    EXPECT_EQ(shape.ymax, request.grid.ymax);
+    EXPECT_EQ(shape.holes, request.holes);
+    EXPECT_EQ(shape.parts_asked, request.parts);
+    EXPECT_EQ(shape.holes_made, 0u);
+    EXPECT_TRUE(shape.parts.empty());
+    EXPECT_TRUE(shape.leftover.empty());
+}
+
+TEST(Shape, ANeverSetCancelFlagChangesNothing) {
+    const std::atomic<bool> never{false};
+    for (ShapeRequest r : {request(7, 300, 1024, 8), request(8, 90, 200, 1, 9, 5, 5),
+                           request(9, 30, 64, 4, 0, 3, 12), request(10, 12, 8, 3)}) {
+        const Shape plain = build_shape(r);
+        r.cancel = &never;
+        EXPECT_TRUE(same(build_shape(r), plain)) << r.seed;
+    }
+}
+
+TEST(Shape, ACancelFlagSetBeforehandBuildsNothingButARangeFaultStillShows) {
+    const std::atomic<bool> set{true};
+    for (ShapeRequest r : {request(7, 300, 1024, 8), request(8, 90, 200, 1, 9, 5, 5)}) {
+        r.cancel = &set;
+        expect_cancelled(build_shape(r), r);
+    }
+    ShapeRequest fault = request(1, 2, 64, 0);
+    fault.cancel = &set;
+    EXPECT_EQ(build_shape(fault).outcome, Outcome::OUT_OF_RANGE);
+    // Every seed of a batch, each with its own default count.
+    ShapeBatchRequest batch;
+    batch.first = request(4294967200u, 0, 300, 2, 3);
+    batch.first.cancel = &set;
+    batch.count = 200;
+    batch.threads = 4;
+    batch.default_nedges_per_seed = true;
+    const std::vector<Shape> shapes = build_shape_batch(batch);
+    ASSERT_EQ(shapes.size(), 200u);
+    for (uint32_t k = 0; k < 200; ++k) {
+        ShapeRequest one = batch.first;
+        one.seed += k;
+        one.nedges = default_nedges(one.seed) * 3;
+        expect_cancelled(shapes[k], one);
+    }
+}
+
+// A flag set while a shape is built stops it where it is: in a long outer
+// ring, in one long hole's ring (each of its draws takes a second or two),
+// among many holes. Half a second is generous for a stop at the next edge
+// tried (a few milliseconds); a ring that read the flag only between its
+// draws would take longer.
+TEST(Shape, ACancelFlagSetDuringABuildStopsItsRings) {
+    struct Row {
+        ShapeRequest request;
+        std::vector<int> delays_ms;
+    };
+    const Row rows[] = {
+        {request(17, 100000, 4096, 4), {0, 5, 60, 400}},
+        {request(17, 20, 4096, 1, 0, 100000, 100000), {0, 5, 60, 400}},
+        {request(17, 3000, 8192, 2000, 0, 50, 200), {5, 60}},
+    };
+    for (const Row& row : rows) {
+        for (const int delay_ms : row.delays_ms) {
+            SCOPED_TRACE(::testing::Message()
+                         << row.request.nedges << " vertices, " << row.request.holes
+                         << " holes, after " << delay_ms << " ms");
+            std::atomic<bool> cancel{false};
+            ShapeRequest r = row.request;
+            r.cancel = &cancel;
+            std::future<Shape> built =
+                std::async(std::launch::async, [&r] { return build_shape(r); });
+            std::this_thread::sleep_for(std::chrono::milliseconds(delay_ms));
+            const auto set_at = std::chrono::steady_clock::now();
+            cancel.store(true);
+            const Shape shape = built.get();
+            EXPECT_LT(std::chrono::steady_clock::now() - set_at, std::chrono::milliseconds(500));
+            expect_cancelled(shape, r);
+        }
+    }
+}
+
+// A batch cancelled half-way: the shapes built are the seeds' own, the others
+// cancelled, and the call returns without building them.
+TEST(Shape, BatchesCancelledOnTheWayKeepWhatTheyBuilt) {
+    std::atomic<bool> cancel{false};
+    ShapeBatchRequest batch;
+    batch.first = request(500, 3000, 4096, 3);
+    batch.first.cancel = &cancel;
+    batch.count = 4000;
+    batch.threads = 3;
+    std::future<std::vector<Shape>> built =
+        std::async(std::launch::async, [&batch] { return build_shape_batch(batch); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    cancel.store(true);
+    const std::vector<Shape> shapes = built.get();
+    ASSERT_EQ(shapes.size(), 4000u);
+    uint32_t built_count = 0;
+    for (uint32_t k = 0; k < shapes.size(); ++k) {
+        ShapeRequest one = batch.first;
+        one.seed += k;
+        if (shapes[k].outcome == Outcome::CANCELLED) {
+            expect_cancelled(shapes[k], one);
+            continue;
+        }
+        ++built_count;
+        if (k % 16 == 0) {
+            one.cancel = nullptr;
+            EXPECT_TRUE(same(shapes[k], build_shape(one))) << k;
+        }
+    }
+    EXPECT_LT(built_count, 4000u);
 }
 
 TEST(Shape, RequestsOutOfRangeAreNamedAndBuildNothing) {

@@ -118,8 +118,14 @@ print("finished", flush=True)
 """
 
 
-@pytest.mark.parametrize("call", ["gridpoly.build_batch(0, 200000, 200, 4096, threads=2)",
-                                  "gridpoly.build(1, 300000, 4096)"])
+@pytest.mark.parametrize("call", [
+    "gridpoly.build_batch(0, 200000, 200, 4096, threads=2)",
+    "gridpoly.build(1, 300000, 4096)",
+    "gridpoly.build_shape_batch(0, 200000, 200, 4096, holes=3, threads=2)",
+    "gridpoly.build_shape(1, 300000, 4096, holes=4)",
+    # One hole of 100,000 vertices: the signal comes while its ring is built.
+    "gridpoly.build_shape(1, 20, 4096, holes=1, hole_sizes=100000)",
+])
 def test_ctrl_c_interrupts_a_long_build(call):
     child = subprocess.Popen([sys.executable, "-c", INTERRUPTED.format(call=call)],
                              stdout=subprocess.PIPE, text=True)

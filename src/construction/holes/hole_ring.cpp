@@ -9,7 +9,7 @@
 namespace gridpoly {
 
 RingResult build_ring(std::vector<Point>& points, std::vector<Point>& ring,
-                      std::vector<Point>& leftover) {
+                      std::vector<Point>& leftover, const std::atomic<bool>* cancel) {
     const auto count = static_cast<uint32_t>(points.size());
     if (all_on_one_line(points.data(), count)) return RingResult::ON_ONE_LINE;
     std::vector<Point> polygon;
@@ -21,12 +21,15 @@ RingResult build_ring(std::vector<Point>& points, std::vector<Point>& ring,
         return RingResult::OUT_OF_MEMORY;
     }
     uint32_t remaining = count;
-    uint32_t vertex_count = convex_hull(points.data(), remaining, polygon.data());
+    uint32_t vertex_count = convex_hull(points.data(), remaining, polygon.data(), cancel);
+    if (vertex_count == 0) return RingResult::CANCELLED;
     uint32_t edge_count = vertex_count;
     pool_fill(edge_pool.data(), edge_count);
-    const InsertionResult inserted = triangulated_insert_all_points(
-        edge_pool.data(), edge_count, remaining, points.data(), vertex_count, polygon.data());
+    const InsertionResult inserted =
+        triangulated_insert_all_points(edge_pool.data(), edge_count, remaining, points.data(),
+                                       vertex_count, polygon.data(), nullptr, cancel);
     if (inserted == InsertionResult::OUT_OF_MEMORY) return RingResult::OUT_OF_MEMORY;
+    if (inserted == InsertionResult::CANCELLED) return RingResult::CANCELLED;
     try {
         ring.assign(polygon.begin(), polygon.begin() + vertex_count);
         leftover.assign(points.begin(), points.begin() + remaining);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "construction/core/cancel_flag.h"
 #include "construction/core/predicates.h"
 #include "construction/core/random_source.h"
 #include "construction/holes/triangle_points.h"
@@ -58,11 +59,12 @@ bool ear_at(const Point* ring, uint32_t n, const std::vector<Point>& sorted, uin
 // missing.
 uint32_t fill_from_one_lap(const Point* ring, uint32_t n, const std::vector<Point>& sorted,
                            uint32_t holes, uint64_t least_room, TriangleRows& rows, HoleSite* sites,
-                           uint32_t found) {
+                           uint32_t found, const std::atomic<bool>* cancel) {
     std::vector<uint8_t> taken(n, 0);
     for (uint32_t s = 0; s < found; ++s) taken[sites[s].corner] = 1;
     const uint32_t start = draw_below(n);
     for (uint32_t t = 0; t < n && found < holes; ++t) {
+        if ((t & CANCEL_CHECK_MASK) == 0 && cancel_requested(cancel)) return found;
         const uint32_t corner = static_cast<uint32_t>((uint64_t{start} + t) % n);
         if (taken[corner] != 0 || taken[corner == 0 ? n - 1 : corner - 1] != 0 ||
             taken[corner + 1 == n ? 0 : corner + 1] != 0) {
@@ -79,7 +81,7 @@ uint32_t fill_from_one_lap(const Point* ring, uint32_t n, const std::vector<Poin
 
 uint32_t choose_hole_sites(const Point* ring, uint32_t n, const Point* obstacles,
                            uint32_t obstacle_count, uint32_t holes, uint64_t least_room,
-                           HoleSite* sites) {
+                           HoleSite* sites, const std::atomic<bool>* cancel) {
     if (holes == 0 || n < 3) return 0;
     std::vector<Point> sorted(ring, ring + n);
     sorted.insert(sorted.end(), obstacles, obstacles + obstacle_count);
@@ -89,6 +91,7 @@ uint32_t choose_hole_sites(const Point* ring, uint32_t n, const Point* obstacles
     const uint32_t offset = draw_below(n);
     uint32_t found = 0;
     for (uint32_t arc = 0; arc < holes; ++arc) {
+        if (cancel_requested(cancel)) return found;
         const auto begin = static_cast<uint32_t>(uint64_t{arc} * n / holes);
         const auto end = static_cast<uint32_t>((uint64_t{arc} + 1) * n / holes);
         if (end - begin < 2) continue;
@@ -108,7 +111,7 @@ uint32_t choose_hole_sites(const Point* ring, uint32_t n, const Point* obstacles
     }
     return found == holes
                ? found
-               : fill_from_one_lap(ring, n, sorted, holes, least_room, rows, sites, found);
+               : fill_from_one_lap(ring, n, sorted, holes, least_room, rows, sites, found, cancel);
 }
 
 }  // namespace gridpoly

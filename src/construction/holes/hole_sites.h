@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "construction/core/point.h"
@@ -36,8 +37,11 @@ constexpr uint32_t SITE_CANDIDATES = 8;
 // the range; an arc of no position draws nothing.
 // Writes the sites in arc order to sites and returns how many; may throw
 // std::bad_alloc (an index of the points, linear in n + obstacle_count).
+// Reads cancel (when not null) at every arc and every few thousand corners of
+// the lap, and once it is set returns early, the sites then of no account.
 [[nodiscard]] uint32_t choose_hole_sites(const Point* ring, uint32_t n, const Point* obstacles,
                                          uint32_t obstacle_count, uint32_t holes,
-                                         uint64_t least_room, HoleSite* sites);
+                                         uint64_t least_room, HoleSite* sites,
+                                         const std::atomic<bool>* cancel = nullptr);
 
 }  // namespace gridpoly

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -34,15 +35,18 @@ struct HolesBuilt {
     uint32_t made = 0;     // rings appended
     uint32_t partial = 0;  // of them, rings that left points over
     bool out_of_memory = false;
+    bool cancelled = false;  // the caller's flag was set: rings and leftover of no account
 };
 
 // Appends the holes of ring[0..n-1] (simple, counter-clockwise with y up,
 // obstacles strictly inside it) to rings, each clockwise with y up from its
 // hull's anchor (a vertex on its lowest row), and the points of a kept
-// partial ring to leftover. Never throws.
+// partial ring to leftover. Never throws. Reads cancel (when not null) as
+// choose_hole_sites and build_ring read it, and between holes.
 [[nodiscard]] HolesBuilt build_holes(const Point* ring, uint32_t n, const Point* obstacles,
                                      uint32_t obstacle_count, uint32_t holes, HoleSizes sizes,
                                      std::vector<std::vector<Point>>& rings,
-                                     std::vector<Point>& leftover);
+                                     std::vector<Point>& leftover,
+                                     const std::atomic<bool>* cancel = nullptr);
 
 }  // namespace gridpoly
