@@ -81,19 +81,9 @@ std::vector<Polygon> build_batch(const BatchRequest& request) {
     const uint32_t threads = thread_count(request);
     const uint32_t take = seeds_per_take(request.count, threads);
     BatchWork work{&request, take, &next, results.data()};
-    try {
-        helpers.reserve(threads - 1);
-    } catch (const std::bad_alloc&) {
-    }
-    // Fewer threads than asked for, when no more can be had: the ones running
-    // and this one share the work.
-    for (uint32_t t = 1; t < threads && helpers.size() < helpers.capacity(); ++t) {
-        pthread_t helper{};
-        if (start_bounded_thread(build_runs_on_thread, &work, helper) != 0) break;
-        helpers.push_back(helper);
-    }
+    start_bounded_threads(build_runs_on_thread, &work, threads - 1, helpers);
     build_runs(request, take, next, results.data());
-    for (const pthread_t helper : helpers) pthread_join(helper, nullptr);
+    join_threads(helpers);
     return results;
 }
 

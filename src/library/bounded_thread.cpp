@@ -1,5 +1,8 @@
 #include "library/bounded_thread.h"
 
+#include <new>
+#include <stdexcept>
+
 namespace gridpoly {
 
 int32_t start_bounded_thread(void* (*entry)(void*), void* argument, pthread_t& thread) {
@@ -9,6 +12,27 @@ int32_t start_bounded_thread(void* (*entry)(void*), void* argument, pthread_t& t
     if (status == 0) status = pthread_create(&thread, &attributes, entry, argument);
     pthread_attr_destroy(&attributes);
     return status == 0 ? 0 : -1;
+}
+
+void start_bounded_threads(void* (*entry)(void*), void* argument, uint32_t count,
+                           std::vector<pthread_t>& threads) {
+    try {
+        threads.reserve(threads.size() + count);
+    } catch (const std::bad_alloc&) {
+        return;
+    } catch (const std::length_error&) {
+        return;
+    }
+    for (uint32_t t = 0; t < count; ++t) {
+        pthread_t thread{};
+        if (start_bounded_thread(entry, argument, thread) != 0) return;
+        threads.push_back(thread);
+    }
+}
+
+void join_threads(std::vector<pthread_t>& threads) {
+    for (const pthread_t thread : threads) pthread_join(thread, nullptr);
+    threads.clear();
 }
 
 }  // namespace gridpoly

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace gridpoly {
 
@@ -20,5 +21,14 @@ constexpr size_t THREAD_STACK_BYTES = size_t{1} << 20;
 // thread could be started.
 [[nodiscard]] int32_t start_bounded_thread(void* (*entry)(void*), void* argument,
                                            pthread_t& thread);
+
+// Starts up to count threads running entry(argument), as start_bounded_thread
+// does, and appends them to threads; fewer when no more can be had (the ones
+// running and the caller then share the work). Never throws.
+void start_bounded_threads(void* (*entry)(void*), void* argument, uint32_t count,
+                           std::vector<pthread_t>& threads);
+
+// Joins every thread of threads and empties it.
+void join_threads(std::vector<pthread_t>& threads);
 
 }  // namespace gridpoly

@@ -243,19 +243,9 @@ std::vector<Shape> build_shape_batch(const ShapeBatchRequest& request) {
     std::atomic<uint32_t> next{0};
     ShapeBatchWork work{&request, &next, results.data()};
     std::vector<pthread_t> helpers;
-    try {
-        helpers.reserve(threads - 1);
-    } catch (const std::bad_alloc&) {
-    }
-    // Fewer threads than asked for, when no more can be had: the ones running
-    // and this one share the work.
-    for (uint32_t t = 1; t < threads && helpers.size() < helpers.capacity(); ++t) {
-        pthread_t helper{};
-        if (start_bounded_thread(build_runs_on_thread, &work, helper) != 0) break;
-        helpers.push_back(helper);
-    }
+    start_bounded_threads(build_runs_on_thread, &work, threads - 1, helpers);
     build_runs(request, next, results.data());
-    for (const pthread_t helper : helpers) pthread_join(helper, nullptr);
+    join_threads(helpers);
     return results;
 }
 
