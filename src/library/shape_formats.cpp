@@ -171,39 +171,10 @@ void put_svg_ring(const std::vector<Point>& ring, TextSink& sink) {
 
 void put_svg(const Shape& shape, TextSink& sink) {
     const SvgSizes sizes = svg_sizes(shape.xmax, shape.ymax, point_count(shape));
-    put(sink, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
-    put(sink, "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"");
-    put_int(sink, sizes.width);
-    put(sink, "\" height=\"");
-    put_int(sink, sizes.height);
-    put(sink, "\" viewBox=\"0 0 ");
-    put_int(sink, sizes.columns);
-    put(sink, " ");
-    put_int(sink, sizes.rows);
-    put(sink, "\">\n<title>gridpoly seed ");
-    put_int(sink, shape.seed);
-    put(sink, ": -n ");
-    put_int(sink, shape.nedges);
-    put(sink, " -s ");
-    put_int(sink, shape.xmax);
-    put(sink, " ");
-    put_int(sink, shape.ymax);
-    put(sink, " -H ");
-    put_int(sink, shape.holes);
-    if (multi(shape)) {
-        put(sink, " -m ");
-        put_int(sink, shape.parts_asked);
-    }
-    put(sink, ", ");
-    put(sink, to_string(shape.outcome));
-    put(sink, "</title>\n<rect width=\"");
-    put_int(sink, sizes.columns);
-    put(sink, "\" height=\"");
-    put_int(sink, sizes.rows);
-    put(sink, "\" fill=\"#ffffff\"/>\n");
-    put(sink,
-        "<g transform=\"translate(0.5 0.5)\" stroke-linecap=\"round\" "
-        "stroke-linejoin=\"round\">\n");
+    put_svg_head(sizes,
+                 SvgTitle{shape.seed, shape.nedges, shape.xmax, shape.ymax, shape.holes,
+                          multi(shape) ? shape.parts_asked : 0, shape.outcome},
+                 sink);
     std::vector<Point> vertices;
     for (const ShapePart& part : shape.parts) {
         // The part's inside: the outer ring and its holes in one path, the

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "gridpoly/gridpoly.h"
 #include "gridpoly/point.h"
 #include "library/text_sink.h"
 
@@ -19,6 +20,24 @@ struct SvgSizes {
     int64_t leftover_thousandths;  // a leftover point's
     int64_t line_thousandths;      // the outline's width
 };
+
+// What a picture's title names: the options it was built with and how it
+// ended. holes -1 leaves -H out, parts 0 leaves -m out.
+struct SvgTitle {
+    uint32_t seed;
+    int32_t nedges;
+    int32_t xmax;
+    int32_t ymax;
+    int32_t holes;
+    int32_t parts;
+    Outcome outcome;
+};
+
+// The document's head: the XML declaration, the svg element with its sizes
+// and view box, the title, the white background and the opening of the group
+// that every mark goes in (half a cell across and down, so that cell (x, y)
+// spans x to x + 1, y to y + 1).
+void put_svg_head(const SvgSizes& sizes, const SvgTitle& title, TextSink& sink);
 
 // The sizes for a picture of point_count points on the grid.
 SvgSizes svg_sizes(int32_t xmax, int32_t ymax, size_t point_count);

@@ -82,11 +82,7 @@ void put_dots(const std::vector<Point>& points, const char* colour, int64_t diam
     put(sink, "\"/>\n");
 }
 
-namespace {
-
-void put_svg(const Polygon& polygon, TextSink& sink) {
-    const SvgSizes sizes =
-        svg_sizes(polygon.xmax, polygon.ymax, polygon.vertices.size() + polygon.leftover.size());
+void put_svg_head(const SvgSizes& sizes, const SvgTitle& title, TextSink& sink) {
     put(sink, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
     put(sink, "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"");
     put_int(sink, sizes.width);
@@ -97,24 +93,42 @@ void put_svg(const Polygon& polygon, TextSink& sink) {
     put(sink, " ");
     put_int(sink, sizes.rows);
     put(sink, "\">\n<title>gridpoly seed ");
-    put_int(sink, polygon.seed);
+    put_int(sink, title.seed);
     put(sink, ": -n ");
-    put_int(sink, polygon.nedges);
+    put_int(sink, title.nedges);
     put(sink, " -s ");
-    put_int(sink, polygon.xmax);
+    put_int(sink, title.xmax);
     put(sink, " ");
-    put_int(sink, polygon.ymax);
+    put_int(sink, title.ymax);
+    if (title.holes >= 0) {
+        put(sink, " -H ");
+        put_int(sink, title.holes);
+    }
+    if (title.parts != 0) {
+        put(sink, " -m ");
+        put_int(sink, title.parts);
+    }
     put(sink, ", ");
-    put(sink, to_string(polygon.outcome));
+    put(sink, to_string(title.outcome));
     put(sink, "</title>\n<rect width=\"");
     put_int(sink, sizes.columns);
     put(sink, "\" height=\"");
     put_int(sink, sizes.rows);
     put(sink, "\" fill=\"#ffffff\"/>\n");
-    // Half a cell across and down: cell (x, y) spans x to x + 1, y to y + 1.
     put(sink,
         "<g transform=\"translate(0.5 0.5)\" stroke-linecap=\"round\" "
         "stroke-linejoin=\"round\">\n");
+}
+
+namespace {
+
+void put_svg(const Polygon& polygon, TextSink& sink) {
+    const SvgSizes sizes =
+        svg_sizes(polygon.xmax, polygon.ymax, polygon.vertices.size() + polygon.leftover.size());
+    put_svg_head(
+        sizes,
+        SvgTitle{polygon.seed, polygon.nedges, polygon.xmax, polygon.ymax, -1, 0, polygon.outcome},
+        sink);
     if (!polygon.vertices.empty()) {
         put(sink, "<polygon fill=\"#cfe0f3\" stroke=\"#1b4f8a\" stroke-width=\"");
         put_thousandths(sink, sizes.line_thousandths);
