@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "gridpoly/gridpoly.h"
+#include "pickling.h"
 #include "shape_bindings.h"
 
 namespace py = pybind11;
@@ -225,4 +226,6 @@ PYBIND11_MODULE(_gridpoly, m) {
     m.def("_build_batch", &batch, py::arg("first_seed"), py::arg("count"), py::arg("nedges"),
           py::arg("xmax"), py::arg("ymax"), py::arg("threads"), py::arg("nedges_per_seed"));
     bind_shapes(m);
+    add_pickling(m);
+    m.attr("__version__") = GRIDPOLY_VERSION;
 }
