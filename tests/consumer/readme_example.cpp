@@ -1,9 +1,9 @@
 // The README's first C++ example as a program: built with only the language
 // standard that the package declares, and pedantic errors, so that a package
 // declaring less than the example needs fails to build it.
-#include <cstdio>
-
 #include <gridpoly/gridpoly.h>
+
+#include <cstdio>
 
 int main() {
     // Polygon 17 of a series: 500 vertices on a 4096 x 4096 grid.
