@@ -13,13 +13,14 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME gridpoly)
 set(CPACK_PACKAGE_VENDOR gridpoly)
 set(CPACK_PACKAGE_CONTACT "${GRIDPOLY_PACKAGE_MAINTAINER}")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "random simple polygons on an integer grid")
 set(CPACK_PACKAGE_HOMEPAGE_URL "${GRIDPOLY_WEB_ADDRESS}")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 # The install runs with the real prefix, /usr, under a staging DESTDIR, so
 # that the module's directory is worked out for /usr.
 set(CPACK_SET_DESTDIR ON)
 set(CPACK_INSTALL_PREFIX /usr)
+# Each package's first description line is its synopsis (so no package-wide
+# summary is set).
 set(CPACK_DEB_COMPONENT_INSTALL ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
@@ -29,25 +30,29 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_COMPONENTS_ALL tool development)
 set(CPACK_DEBIAN_TOOL_PACKAGE_NAME gridpoly)
 set(CPACK_DEBIAN_TOOL_PACKAGE_SECTION science)
-set(CPACK_COMPONENT_TOOL_DESCRIPTION "random simple polygons on an integer grid
- gridpoly writes random simple polygons, polygons with holes and
- multipolygons on an integer grid, fixed by a seed, as a vertex list, WKT,
- GeoJSON, SVG or a TIFF picture: test data for geometry code.")
+set(CPACK_DEBIAN_TOOL_DESCRIPTION "random simple polygons on an integer grid
+gridpoly writes random simple polygons, polygons with holes and
+multipolygons on an integer grid, fixed by a seed, as a vertex list, WKT,
+GeoJSON, SVG or a TIFF picture: test data for geometry code.")
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_NAME libgridpoly-dev)
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SECTION libdevel)
-set(CPACK_COMPONENT_DEVELOPMENT_DESCRIPTION "random simple polygons on an integer grid (development files)
- The gridpoly library for C++20: headers, the library, a CMake package
- (find_package(gridpoly)) and a pkg-config file.")
+set(CPACK_DEBIAN_DEVELOPMENT_DESCRIPTION "random simple polygons on an integer grid (development files)
+The gridpoly library for C++20: headers, the library, a CMake package
+(find_package(gridpoly)) and a pkg-config file.")
 if(GRIDPOLY_BUILD_SHARED)
   list(APPEND CPACK_COMPONENTS_ALL runtime)
   set(CPACK_DEBIAN_RUNTIME_PACKAGE_NAME libgridpoly${PROJECT_VERSION_MAJOR})
   set(CPACK_DEBIAN_RUNTIME_PACKAGE_SECTION libs)
-  set(CPACK_COMPONENT_RUNTIME_DESCRIPTION "random simple polygons on an integer grid (library)
- The shared gridpoly library.")
+  set(CPACK_DEBIAN_RUNTIME_DESCRIPTION "random simple polygons on an integer grid (library)
+The shared gridpoly library.")
   set(CPACK_COMPONENT_TOOL_DEPENDS runtime)
   set(CPACK_COMPONENT_DEVELOPMENT_DEPENDS runtime)
-  # dpkg-shlibdeps finds the library in the package that is being made.
+  set(CPACK_DEBIAN_ENABLE_COMPONENT_DEPENDS ON)
+  # The library's own package gets a shlibs file; dpkg-shlibdeps reads the
+  # library, not yet installed, in the build tree (the dependency on it is
+  # the components' above).
   set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${PROJECT_BINARY_DIR})
 endif()
 if(GRIDPOLY_BUILD_PYTHON)
   list(APPEND CPACK_COMPONENTS_ALL python)
@@ -58,9 +63,9 @@ if(GRIDPOLY_BUILD_PYTHON)
   set(CPACK_DEBIAN_PYTHON_PACKAGE_DEPENDS
     "python3 (>= ${GRIDPOLY_PYTHON_VERSION}), python3 (<< 3.${next_minor}), python3-numpy")
   set(CPACK_DEBIAN_PYTHON_PACKAGE_SUGGESTS "python3-shapely, python3-hypothesis")
-  set(CPACK_COMPONENT_PYTHON_DESCRIPTION "random simple polygons on an integer grid (Python 3)
- The gridpoly library as the Python module gridpoly: polygons and shapes
- with NumPy arrays, shapely geometries and Hypothesis strategies.")
+  set(CPACK_DEBIAN_PYTHON_DESCRIPTION "random simple polygons on an integer grid (Python 3)
+The gridpoly library as the Python module gridpoly: polygons and shapes
+with NumPy arrays, shapely geometries and Hypothesis strategies.")
   if(GRIDPOLY_BUILD_SHARED)
     set(CPACK_COMPONENT_PYTHON_DEPENDS runtime)
   endif()
