@@ -6,8 +6,9 @@
 # from usr/lib/python3/dist-packages and builds what the build tree's does.
 #
 # cmake -D BUILD_DIR=... -D SOURCE_DIR=... -D WORK_DIR=... -D GENERATOR=...
-#       -D CXX_COMPILER=... -D VERSION=... [-D PYTHON=...]
+#       -D CXX_COMPILER=... -D VERSION=... -D SHARED=ON|OFF [-D PYTHON=...]
 #       -P check_debian_package.cmake
+# SHARED: whether the library is a shared object (its own package then).
 # PYTHON: the interpreter the module was built for, when it was.
 
 function(run)
@@ -28,6 +29,10 @@ file(REMOVE_RECURSE ${WORK_DIR})
 run(${CMAKE_COMMAND} -E env --unset=DESTDIR cpack -G DEB --config ${BUILD_DIR}/CPackConfig.cmake
     -B ${WORK_DIR}/packages)
 set(names gridpoly libgridpoly-dev)
+if(SHARED)
+    string(REGEX REPLACE "\\..*" "" major "${VERSION}")
+    list(APPEND names libgridpoly${major})
+endif()
 if(PYTHON)
     list(APPEND names python3-gridpoly)
 endif()
@@ -50,12 +55,19 @@ if(NOT count EQUAL expected_count)
     message(FATAL_ERROR "cpack made ${made}")
 endif()
 
-# The tool is linked with the C++ runtime inside: only the C library.
-if(NOT depends_gridpoly MATCHES "^libc6 \\(>= [0-9.]+\\)$")
+# With the archive the tool has the C++ runtime inside: only the C library.
+if(SHARED)
+    set(library usr/lib/libgridpoly.so)
+    set(tool_depends "^libgridpoly${major} \\(= ${VERSION}-1\\), libc6 \\(>= [0-9.]+\\), ")
+else()
+    set(library usr/lib/libgridpoly.a)
+    set(tool_depends "^libc6 \\(>= [0-9.]+\\)$")
+endif()
+if(NOT depends_gridpoly MATCHES "${tool_depends}")
     message(FATAL_ERROR "gridpoly depends on: ${depends_gridpoly}")
 endif()
 foreach(file usr/bin/gridpoly usr/share/man/man1/gridpoly.1 usr/include/gridpoly/gridpoly.h
-        usr/lib/libgridpoly.a usr/lib/pkgconfig/gridpoly.pc usr/lib/cmake/gridpoly/gridpolyConfig.cmake)
+        ${library} usr/lib/pkgconfig/gridpoly.pc usr/lib/cmake/gridpoly/gridpolyConfig.cmake)
     if(NOT EXISTS ${root}/${file})
         message(FATAL_ERROR "no package holds /${file}")
     endif()
@@ -102,7 +114,8 @@ if(PKG_CONFIG)
     separate_arguments(pc_flags UNIX_COMMAND "${pc_flags}")
     run(${CXX_COMPILER} -std=c++20 -O2 ${SOURCE_DIR}/tests/consumer/readme_example.cpp ${pc_flags}
         -o ${WORK_DIR}/readme_example)
-    run(${WORK_DIR}/readme_example OUTPUT_QUIET)
+    run(${CMAKE_COMMAND} -E env LD_LIBRARY_PATH=${root}/usr/lib ${WORK_DIR}/readme_example
+        OUTPUT_QUIET)
 endif()
 
 if(PYTHON)
