@@ -10,7 +10,6 @@ import importlib.util
 import pathlib
 import subprocess
 import sys
-import tempfile
 
 source = pathlib.Path(sys.argv[1])
 if importlib.util.find_spec("mypy") is None:
@@ -18,11 +17,15 @@ if importlib.util.find_spec("mypy") is None:
     sys.exit(77)
 
 config = source / "pyproject.toml"
-with tempfile.TemporaryDirectory() as cache:
-    for command in (
-            ["mypy.stubtest", "gridpoly", "--mypy-config-file", str(config),
-             "--allowlist", str(source / "python" / "stubtest_allowlist.txt")],
-            ["mypy", "--config-file", str(config), "--cache-dir", cache, "-p", "gridpoly"]):
-        print("python3 -m", " ".join(command), flush=True)
-        if subprocess.run([sys.executable, "-m", *command], check=False).returncode != 0:
-            sys.exit(1)
+# Side by side; mypy's cache stays in the working directory between runs.
+commands = [
+    ["mypy.stubtest", "gridpoly", "--mypy-config-file", str(config),
+     "--allowlist", str(source / "python" / "stubtest_allowlist.txt")],
+    ["mypy", "--config-file", str(config), "--cache-dir", "mypy_cache", "-p", "gridpoly"]]
+runs = [subprocess.Popen([sys.executable, "-m", *command]) for command in commands]
+failed = False
+for command, run in zip(commands, runs):
+    if run.wait() != 0:
+        print("failed: python3 -m", " ".join(command))
+        failed = True
+sys.exit(1 if failed else 0)
