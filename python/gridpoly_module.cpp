@@ -16,6 +16,7 @@
 
 #include "gridpoly/gridpoly.h"
 #include "interruptible.h"
+#include "pickling.h"
 #include "shape_bindings.h"
 
 namespace py = pybind11;
@@ -182,4 +183,6 @@ PYBIND11_MODULE(_gridpoly, m) {
     m.def("_build_batch", &batch, py::arg("first_seed"), py::arg("count"), py::arg("nedges"),
           py::arg("xmax"), py::arg("ymax"), py::arg("threads"), py::arg("nedges_per_seed"));
     bind_shapes(m);
+    add_pickling(m);
+    m.attr("__version__") = GRIDPOLY_VERSION;
 }

@@ -16,11 +16,12 @@ Outcome.ON_ONE_LINE) is a result, not an error.
 """
 
 import operator
+from typing import SupportsIndex
 
-from gridpoly._gridpoly import (Outcome, Polygon, _build, _build_batch, _default_nedges,
-                                range_message)
+from gridpoly._gridpoly import (Outcome, Polygon, __version__, _build, _build_batch,
+                                _default_nedges, range_message)
 
-__all__ = ["Outcome", "Polygon", "build", "build_batch", "default_nedges", "range_message",
+__all__ = ["__version__", "Outcome", "Polygon", "build", "build_batch", "default_nedges", "range_message",
            "Shape", "build_shape", "build_shape_batch", "shape_range_message"]
 
 # Shown in messages as gridpoly.Polygon, where users find them.
@@ -32,38 +33,39 @@ _INT32_MAX = (1 << 31) - 1
 _MAX_DEFAULT_NEDGES = 99
 
 
-def default_nedges(seed):
+def default_nedges(seed: SupportsIndex) -> int:
     """The vertex count the command draws at clock second seed: 3 to 99."""
     return _default_nedges(_seed(seed))
 
 
-def _seed(seed):
+def _seed(seed: SupportsIndex) -> int:
     seed = operator.index(seed)
     if not 0 <= seed < _UINT32_LIMIT:
         raise ValueError(f"seed is {seed}, must be from 0 to {_UINT32_LIMIT - 1}")
     return seed
 
 
-def _int32(name, value):
+def _int32(name: str, value: SupportsIndex) -> int:
     value = operator.index(value)
     if not _INT32_MIN <= value <= _INT32_MAX:
         raise ValueError(f"{name} is {value}, must be a 32-bit integer")
     return value
 
 
-def _request(seed, nedges, xmax, ymax):
+def _request(seed: SupportsIndex, nedges: SupportsIndex | None, xmax: SupportsIndex,
+             ymax: SupportsIndex | None) -> tuple[int, int, int, int]:
     """The checked arguments of a build; ValueError names the first bad one."""
-    seed = _seed(seed)
-    xmax = _int32("xmax", xmax)
-    ymax = xmax if ymax is None else _int32("ymax", ymax)
-    nedges = default_nedges(seed) if nedges is None else _int32("nedges", nedges)
-    message = range_message(nedges, xmax, ymax)
+    checked_seed = _seed(seed)
+    x = _int32("xmax", xmax)
+    y = x if ymax is None else _int32("ymax", ymax)
+    count = default_nedges(checked_seed) if nedges is None else _int32("nedges", nedges)
+    message = range_message(count, x, y)
     if message:
         raise ValueError(message)
-    return seed, nedges, xmax, ymax
+    return checked_seed, count, x, y
 
 
-def _check_counts_per_seed(first_seed, count, xmax, ymax):
+def _check_counts_per_seed(first_seed: int, count: int, xmax: int, ymax: int) -> None:
     """ValueError for the first seed whose own count does not fit the grid,
     as build would raise it. The counts run to 99, so on a grid of 99 cells
     or more every one fits (the grid itself was checked with the first)."""
@@ -76,7 +78,8 @@ def _check_counts_per_seed(first_seed, count, xmax, ymax):
             raise ValueError(message)
 
 
-def build(seed, nedges=None, xmax=256, ymax=None):
+def build(seed: SupportsIndex, nedges: SupportsIndex | None = None, xmax: SupportsIndex = 256,
+          ymax: SupportsIndex | None = None) -> Polygon:
     """Builds the polygon of clock second seed (0 to 2**32 - 1).
 
     The defaults are the command's: nedges drawn from the seed as the
@@ -92,7 +95,9 @@ def build(seed, nedges=None, xmax=256, ymax=None):
     return polygon
 
 
-def build_batch(first_seed, count, nedges, xmax=256, ymax=None, threads=0):
+def build_batch(first_seed: SupportsIndex, count: SupportsIndex, nedges: SupportsIndex | None,
+                xmax: SupportsIndex = 256, ymax: SupportsIndex | None = None,
+                threads: SupportsIndex = 0) -> list[Polygon]:
     """A list of the polygons of seeds first_seed, first_seed + 1, ... (modulo
     2**32), count of them in seed order, each equal to build(seed, nedges, xmax, ymax):
     with nedges None, each seed draws its own count, default_nedges(seed).
@@ -102,16 +107,16 @@ def build_batch(first_seed, count, nedges, xmax=256, ymax=None, threads=0):
     (KeyboardInterrupt) stops the batch.
     """
     per_seed = nedges is None
-    first_seed, nedges, xmax, ymax = _request(first_seed, nedges, xmax, ymax)
-    count = operator.index(count)
-    if not 0 <= count < _UINT32_LIMIT:
-        raise ValueError(f"count is {count}, must be from 0 to {_UINT32_LIMIT - 1}")
-    threads = operator.index(threads)
-    if not 0 <= threads < _UINT32_LIMIT:
-        raise ValueError(f"threads is {threads}, must be from 0 to {_UINT32_LIMIT - 1}")
+    seed, count_asked, x, y = _request(first_seed, nedges, xmax, ymax)
+    n = operator.index(count)
+    if not 0 <= n < _UINT32_LIMIT:
+        raise ValueError(f"count is {n}, must be from 0 to {_UINT32_LIMIT - 1}")
+    workers = operator.index(threads)
+    if not 0 <= workers < _UINT32_LIMIT:
+        raise ValueError(f"threads is {workers}, must be from 0 to {_UINT32_LIMIT - 1}")
     if per_seed:
-        _check_counts_per_seed(first_seed, count, xmax, ymax)
-    polygons = _build_batch(first_seed, count, nedges, xmax, ymax, threads, per_seed)
+        _check_counts_per_seed(seed, n, x, y)
+    polygons = _build_batch(seed, n, count_asked, x, y, workers, per_seed)
     if any(p.outcome == Outcome.OUT_OF_MEMORY for p in polygons):
         raise MemoryError("gridpoly: out of memory")
     return polygons

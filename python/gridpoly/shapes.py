@@ -12,6 +12,7 @@ rings share a point.
 """
 
 import operator
+from typing import SupportsIndex, Union, cast
 
 from gridpoly._gridpoly import (Outcome, Shape, _build_shape, _build_shape_batch,
                                 shape_range_message)
@@ -20,42 +21,47 @@ __all__ = ["Shape", "build_shape", "build_shape_batch", "shape_range_message"]
 
 _UINT32_LIMIT = 1 << 32
 
+# A hole size, or the (low, high) range the sizes are drawn from.
+HoleSizes = Union[SupportsIndex, tuple[SupportsIndex, SupportsIndex], None]
 
-def _hole_sizes(hole_sizes):
+
+def _hole_sizes(hole_sizes: HoleSizes) -> tuple[int, int]:
     if hole_sizes is None:
         return 0, 0
     try:
-        size = operator.index(hole_sizes)
+        size = operator.index(cast(SupportsIndex, hole_sizes))
         return size, size
     except TypeError:
         pass
     try:
-        low, high = hole_sizes
+        low, high = cast(tuple[SupportsIndex, SupportsIndex], hole_sizes)
     except (TypeError, ValueError):
         raise ValueError(f"hole_sizes={hole_sizes!r} is neither a size nor a (low, high) pair") from None
     return operator.index(low), operator.index(high)
 
 
-def _request(seed, nedges, xmax, ymax, holes, hole_sizes, parts):
+def _request(seed: SupportsIndex, nedges: SupportsIndex | None, xmax: SupportsIndex,
+             ymax: SupportsIndex | None, holes: SupportsIndex, hole_sizes: HoleSizes,
+             parts: SupportsIndex) -> tuple[int, int, int, int, int, int, int, int]:
     from gridpoly import _int32, _seed, default_nedges
 
-    seed = _seed(seed)
-    xmax = _int32("xmax", xmax)
-    ymax = xmax if ymax is None else _int32("ymax", ymax)
-    holes = _int32("holes", holes)
-    parts = _int32("parts", parts)
+    s = _seed(seed)
+    x = _int32("xmax", xmax)
+    y = x if ymax is None else _int32("ymax", ymax)
+    h = _int32("holes", holes)
+    p = _int32("parts", parts)
     low, high = (_int32("hole size", v) for v in _hole_sizes(hole_sizes))
-    per_seed = nedges is None
-    if per_seed:
-        nedges = default_nedges(seed) * max(parts, 1)
-    nedges = _int32("nedges", nedges)
-    message = shape_range_message(nedges, xmax, ymax, holes, low, high, parts)
+    n = _int32("nedges", default_nedges(s) * max(p, 1) if nedges is None else nedges)
+    message = shape_range_message(n, x, y, h, low, high, p)
     if message:
         raise ValueError(message)
-    return seed, nedges, xmax, ymax, holes, low, high, parts
+    return s, n, x, y, h, low, high, p
 
 
-def build_shape(seed, nedges=None, xmax=256, ymax=None, holes=0, hole_sizes=None, parts=0):
+def build_shape(seed: SupportsIndex, nedges: SupportsIndex | None = None,
+                xmax: SupportsIndex = 256, ymax: SupportsIndex | None = None,
+                holes: SupportsIndex = 0, hole_sizes: HoleSizes = None,
+                parts: SupportsIndex = 0) -> Shape:
     """Builds the shape of seed: a polygon with `holes` holes, or with
     parts >= 1 a multipolygon of that many parts, each with `holes` holes.
 
@@ -72,8 +78,11 @@ def build_shape(seed, nedges=None, xmax=256, ymax=None, holes=0, hole_sizes=None
     return shape
 
 
-def build_shape_batch(first_seed, count, nedges, xmax=256, ymax=None, holes=0, hole_sizes=None,
-                      parts=0, threads=0):
+def build_shape_batch(first_seed: SupportsIndex, count: SupportsIndex,
+                      nedges: SupportsIndex | None, xmax: SupportsIndex = 256,
+                      ymax: SupportsIndex | None = None, holes: SupportsIndex = 0,
+                      hole_sizes: HoleSizes = None, parts: SupportsIndex = 0,
+                      threads: SupportsIndex = 0) -> list[Shape]:
     """The shapes of seeds first_seed, first_seed + 1, ..., count of them,
     each equal to build_shape(seed, nedges, ...) (nedges None: drawn per
     seed), built on threads threads
@@ -81,15 +90,15 @@ def build_shape_batch(first_seed, count, nedges, xmax=256, ymax=None, holes=0, h
     (KeyboardInterrupt) stops the batch."""
     nedges_given = nedges
     request = _request(first_seed, nedges, xmax, ymax, holes, hole_sizes, parts)
-    count = operator.index(count)
-    if not 0 <= count < _UINT32_LIMIT:
-        raise ValueError(f"count is {count}, must be from 0 to {_UINT32_LIMIT - 1}")
-    threads = operator.index(threads)
-    if not 0 <= threads < _UINT32_LIMIT:
-        raise ValueError(f"threads is {threads}, must be from 0 to {_UINT32_LIMIT - 1}")
-    seed, nedges, xmax, ymax, holes, low, high, parts = request
+    n = operator.index(count)
+    if not 0 <= n < _UINT32_LIMIT:
+        raise ValueError(f"count is {n}, must be from 0 to {_UINT32_LIMIT - 1}")
+    workers = operator.index(threads)
+    if not 0 <= workers < _UINT32_LIMIT:
+        raise ValueError(f"threads is {workers}, must be from 0 to {_UINT32_LIMIT - 1}")
+    seed, vertices, x, y, h, low, high, p = request
     # Without nedges each seed draws its own count, as the command's batches do.
-    shapes = _build_shape_batch(seed, count, nedges, xmax, ymax, holes, low, high, parts, threads,
+    shapes = _build_shape_batch(seed, n, vertices, x, y, h, low, high, p, workers,
                                 nedges_given is None)
     if any(s.outcome == Outcome.OUT_OF_MEMORY for s in shapes):
         raise MemoryError("gridpoly: out of memory")

@@ -17,11 +17,13 @@ parts).
 """
 
 import operator
+from typing import SupportsIndex, Union, cast
 
 from hypothesis import reject, strategies as st
 from hypothesis.errors import InvalidArgument
 
 import gridpoly
+from gridpoly.shapes import HoleSizes
 
 __all__ = ["polygons", "polygons_with_holes", "multipolygons"]
 
@@ -29,21 +31,26 @@ __all__ = ["polygons", "polygons_with_holes", "multipolygons"]
 # gives the draw up; with 20 vertices about one seed in 500 fails to converge.
 _SEED_TRIES = 8
 
+# A square grid's size, or (xmax, ymax).
+GridSize = Union[SupportsIndex, tuple[SupportsIndex, SupportsIndex]]
 
-def _grid(grid):
+
+def _grid(grid: GridSize) -> tuple[int, int]:
     try:
-        size = operator.index(grid)
+        size = operator.index(cast(SupportsIndex, grid))
         return size, size
     except TypeError:
         pass
     try:
-        xmax, ymax = grid
+        xmax, ymax = cast(tuple[SupportsIndex, SupportsIndex], grid)
     except (TypeError, ValueError):
         raise InvalidArgument(f"grid={grid!r} is neither a size nor an (xmax, ymax) pair") from None
     return operator.index(xmax), operator.index(ymax)
 
 
-def polygons(min_vertices=3, max_vertices=None, grid=(256, 256), complete_only=True):
+def polygons(min_vertices: SupportsIndex = 3, max_vertices: SupportsIndex | None = None,
+             grid: GridSize = (256, 256),
+             complete_only: bool = True) -> st.SearchStrategy[gridpoly.Polygon]:
     """A strategy for gridpoly.Polygon objects on the grid (xmax, ymax) (or
     grid x grid for an int), with min_vertices to max_vertices vertices asked for;
     max_vertices defaults to 100 or the grid's cell count, whichever is smaller.
@@ -58,21 +65,19 @@ def polygons(min_vertices=3, max_vertices=None, grid=(256, 256), complete_only=T
     message = gridpoly.range_message(3, xmax, ymax)  # every grid in range has room for 3
     if message:
         raise InvalidArgument(message)
-    min_vertices = operator.index(min_vertices)
-    if max_vertices is None:
-        max_vertices = max(min_vertices, min(100, xmax * ymax))
-    max_vertices = operator.index(max_vertices)
-    for name, nedges in (("min_vertices", min_vertices), ("max_vertices", max_vertices)):
+    least = operator.index(min_vertices)
+    most = (max(least, min(100, xmax * ymax)) if max_vertices is None
+            else operator.index(max_vertices))
+    for name, nedges in (("min_vertices", least), ("max_vertices", most)):
         message = gridpoly.range_message(nedges, xmax, ymax)
         if message:
             raise InvalidArgument(f"{name}: {message}")
-    if min_vertices > max_vertices:
-        raise InvalidArgument(
-            f"min_vertices is {min_vertices}, must be at most max_vertices {max_vertices}")
+    if least > most:
+        raise InvalidArgument(f"min_vertices is {least}, must be at most max_vertices {most}")
 
     @st.composite
-    def draw_polygon(draw):
-        nedges = draw(st.integers(min_vertices, max_vertices))
+    def draw_polygon(draw: st.DrawFn) -> gridpoly.Polygon:
+        nedges = draw(st.integers(least, most))
         seed = draw(st.integers(0, (1 << 32) - 1))
         if not complete_only:
             return gridpoly.build(seed, nedges, xmax, ymax)
@@ -85,30 +90,35 @@ def polygons(min_vertices=3, max_vertices=None, grid=(256, 256), complete_only=T
     return draw_polygon()
 
 
-def _shapes(min_vertices, max_vertices, grid, min_holes, max_holes, hole_sizes, min_parts,
-            max_parts, complete_only):
+def _shapes(min_vertices: SupportsIndex, max_vertices: SupportsIndex, grid: GridSize,
+            min_holes: SupportsIndex, max_holes: SupportsIndex, hole_sizes: HoleSizes,
+            min_parts: SupportsIndex, max_parts: SupportsIndex,
+            complete_only: bool) -> st.SearchStrategy[gridpoly.Shape]:
     xmax, ymax = _grid(grid)
-    for name, value in (("min_holes", min_holes), ("max_holes", max_holes),
-                        ("min_parts", min_parts), ("max_parts", max_parts)):
-        if operator.index(value) < 0:
+    fewest_holes, most_holes, fewest_parts, most_parts = (
+        operator.index(v) for v in (min_holes, max_holes, min_parts, max_parts))
+    fewest_vertices, most_vertices = operator.index(min_vertices), operator.index(max_vertices)
+    for name, value in (("min_holes", fewest_holes), ("max_holes", most_holes),
+                        ("min_parts", fewest_parts), ("max_parts", most_parts)):
+        if value < 0:
             raise InvalidArgument(f"{name} is {value}, must be at least 0")
-    if min_holes > max_holes or min_parts > max_parts:
+    if fewest_holes > most_holes or fewest_parts > most_parts:
         raise InvalidArgument("a minimum above its maximum")
-    for holes, parts in ((max_holes, max_parts), (max_holes, min_parts)):
+    for holes, parts in ((most_holes, most_parts), (most_holes, fewest_parts)):
         message = gridpoly.shape_range_message(
-            max_vertices, xmax, ymax, holes, *gridpoly.shapes._hole_sizes(hole_sizes), parts)
+            most_vertices, xmax, ymax, holes, *gridpoly.shapes._hole_sizes(hole_sizes), parts)
         if message:
             raise InvalidArgument(message)
 
     @st.composite
-    def draw_shape(draw):
+    def draw_shape(draw: st.DrawFn) -> gridpoly.Shape:
         # Holes and parts first: they shrink before the vertices.
-        parts = draw(st.integers(min_parts, max_parts))
-        holes = draw(st.integers(min_holes, max_holes))
-        least = max(min_vertices, 3 * max(parts, 1))
-        if least > max_vertices:
+        parts = draw(st.integers(fewest_parts, most_parts))
+        holes = draw(st.integers(fewest_holes, most_holes))
+        least = max(fewest_vertices, 3 * max(parts, 1))
+        if least > most_vertices:
             reject()
-        nedges = draw(st.integers(least, max_vertices))
+        nedges = draw(st.integers(least, most_vertices))
         seed = draw(st.integers(0, (1 << 32) - 1))
         for offset in range(_SEED_TRIES if complete_only else 1):
             shape = gridpoly.build_shape((seed + offset) % (1 << 32), nedges, xmax, ymax, holes,
@@ -120,8 +130,10 @@ def _shapes(min_vertices, max_vertices, grid, min_holes, max_holes, hole_sizes, 
     return draw_shape()
 
 
-def polygons_with_holes(min_holes=0, max_holes=5, min_vertices=10, max_vertices=100,
-                        grid=(256, 256), hole_sizes=None, complete_only=True):
+def polygons_with_holes(min_holes: SupportsIndex = 0, max_holes: SupportsIndex = 5,
+                        min_vertices: SupportsIndex = 10, max_vertices: SupportsIndex = 100,
+                        grid: GridSize = (256, 256), hole_sizes: HoleSizes = None,
+                        complete_only: bool = True) -> st.SearchStrategy[gridpoly.Shape]:
     """A strategy for gridpoly.Shape polygons with min_holes to max_holes
     holes and min_vertices to max_vertices outer vertices on the grid;
     hole_sizes as build_shape takes it. complete_only=True yields only shapes
@@ -132,8 +144,11 @@ def polygons_with_holes(min_holes=0, max_holes=5, min_vertices=10, max_vertices=
                    complete_only)
 
 
-def multipolygons(min_parts=1, max_parts=4, min_holes=0, max_holes=2, min_vertices=10,
-                  max_vertices=100, grid=(256, 256), hole_sizes=None, complete_only=True):
+def multipolygons(min_parts: SupportsIndex = 1, max_parts: SupportsIndex = 4,
+                  min_holes: SupportsIndex = 0, max_holes: SupportsIndex = 2,
+                  min_vertices: SupportsIndex = 10, max_vertices: SupportsIndex = 100,
+                  grid: GridSize = (256, 256), hole_sizes: HoleSizes = None,
+                  complete_only: bool = True) -> st.SearchStrategy[gridpoly.Shape]:
     """A strategy for gridpoly.Shape multipolygons of min_parts to max_parts
     parts, each with min_holes to max_holes holes, the outer vertices (all
     parts) from min_vertices to max_vertices, at least 3 a part. Shrinks

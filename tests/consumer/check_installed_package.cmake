@@ -2,7 +2,8 @@
 # against it through find_package(gridpoly CONFIG REQUIRED) and once more by
 # hand with the flags of pkg-config, runs them, and checks what they write
 # against the pinned outputs of the same run; likewise a program that reaches
-# the library only through a shared object that links it.
+# the library only through a shared object that links it, and the README's
+# example, built with the standard the package declares.
 #
 # cmake -D BUILD_DIR=... -D SOURCE_DIR=... -D WORK_DIR=... -D GENERATOR=...
 #       -D CXX_COMPILER=... -D BINDIR=... -D LIBDIR=... -D INCLUDEDIR=...
@@ -68,6 +69,14 @@ if(NOT consumer_list STREQUAL expected_list)
     message(FATAL_ERROR "consumer's vertex list differs from tests/data/v01.txt:\n${consumer_list}")
 endif()
 run(${CMAKE_COMMAND} -E compare_files ${WORK_DIR}/image.tif ${SOURCE_DIR}/tests/data/v11.tif)
+
+execute_process(COMMAND ${WORK_DIR}/build/readme_example
+    RESULT_VARIABLE status OUTPUT_VARIABLE readme_list)
+execute_process(COMMAND ${prefix}/${BINDIR}/gridpoly -f list -r 17 -n 500 -s 4096 4096
+    OUTPUT_VARIABLE expected_readme_list)
+if(NOT status EQUAL 0 OR NOT readme_list STREQUAL expected_readme_list)
+    message(FATAL_ERROR "readme_example exited with ${status}, its list differs from the tool's")
+endif()
 
 execute_process(COMMAND ${WORK_DIR}/build/plugin_host
     RESULT_VARIABLE status OUTPUT_VARIABLE plugin_list)

@@ -2,10 +2,12 @@
 
 import importlib.util
 import pathlib
+import subprocess
+import sys
 
 import pytest
 
-EXAMPLE = pathlib.Path(__file__).parents[2] / "python" / "examples" / "test_point_in_polygon.py"
+EXAMPLE = pathlib.Path(__file__).parents[2] / "python" / "examples" / "wrong_point_in_polygon.py"
 
 
 def load_example():
@@ -34,3 +36,17 @@ def test_the_same_property_holds_for_a_right_one(monkeypatch):
     example = load_example()
     monkeypatch.setattr(example, "inside", half_open_inside)
     example.test_inside_agrees_with_shapely()
+
+
+def collected(*args):
+    """The test ids that a plain pytest in the checkout would collect."""
+    result = subprocess.run([sys.executable, "-m", "pytest", "--collect-only", "-q",
+                             "-p", "no:cacheprovider", *args],
+                            cwd=EXAMPLE.parents[2], capture_output=True, text=True, check=False)
+    return [line for line in result.stdout.splitlines() if "::" in line]
+
+
+def test_a_plain_pytest_leaves_the_example_out_and_the_readme_command_runs_it():
+    assert collected("python") == []
+    assert collected("python/examples/wrong_point_in_polygon.py") == [
+        "python/examples/wrong_point_in_polygon.py::test_inside_agrees_with_shapely"]
