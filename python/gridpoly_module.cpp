@@ -18,39 +18,12 @@
 #include "interruptible.h"
 #include "pickling.h"
 #include "shape_bindings.h"
+#include "written_data.h"
 
 namespace py = pybind11;
 
 namespace gridpoly {
 namespace {
-
-// The bytes that one of the library's stream writers produces, gathered in
-// memory.
-template <typename Writer>
-py::bytes written_bytes(Writer write) {
-    char* buffer = nullptr;
-    size_t size = 0;
-    std::FILE* out = open_memstream(&buffer, &size);
-    if (out == nullptr) throw std::bad_alloc();
-    write(out);
-    std::fclose(out);
-    py::bytes result(buffer, size);
-    std::free(buffer);
-    return result;
-}
-
-// The points as a read-only (n, 2) int32 array over the polygon's own memory,
-// which owner keeps alive.
-py::array point_array(const std::vector<Point>& points, py::handle owner) {
-    static_assert(sizeof(Point) == 2 * sizeof(int32_t));
-    const auto count = static_cast<py::ssize_t>(points.size());
-    py::array array(
-        py::dtype::of<int32_t>(), {count, py::ssize_t{2}},
-        {static_cast<py::ssize_t>(sizeof(Point)), static_cast<py::ssize_t>(sizeof(int32_t))},
-        static_cast<const void*>(points.data()), owner);
-    py::detail::array_proxy(array.ptr())->flags &= ~py::detail::npy_api::NPY_ARRAY_WRITEABLE_;
-    return array;
-}
 
 Polygon build(uint32_t seed, int32_t nedges, int32_t xmax, int32_t ymax) {
     return run_interruptibly([=](const std::atomic<bool>* cancel) {

@@ -16,35 +16,12 @@
 
 #include "gridpoly/gridpoly.h"
 #include "interruptible.h"
+#include "written_data.h"
 
 namespace py = pybind11;
 
 namespace gridpoly {
 namespace {
-
-template <typename Writer>
-py::bytes written_bytes(Writer write) {
-    char* buffer = nullptr;
-    size_t size = 0;
-    std::FILE* out = open_memstream(&buffer, &size);
-    if (out == nullptr) throw std::bad_alloc();
-    write(out);
-    std::fclose(out);
-    py::bytes result(buffer, size);
-    std::free(buffer);
-    return result;
-}
-
-py::array ring_array(const std::vector<Point>& points, py::handle owner) {
-    static_assert(sizeof(Point) == 2 * sizeof(int32_t));
-    const auto count = static_cast<py::ssize_t>(points.size());
-    py::array array(
-        py::dtype::of<int32_t>(), {count, py::ssize_t{2}},
-        {static_cast<py::ssize_t>(sizeof(Point)), static_cast<py::ssize_t>(sizeof(int32_t))},
-        static_cast<const void*>(points.data()), owner);
-    py::detail::array_proxy(array.ptr())->flags &= ~py::detail::npy_api::NPY_ARRAY_WRITEABLE_;
-    return array;
-}
 
 // [(shell, [hole, ...]), ...], every ring an array over the shape.
 py::list part_arrays(py::object self) {
@@ -52,8 +29,8 @@ py::list part_arrays(py::object self) {
     py::list parts;
     for (const ShapePart& part : shape.parts) {
         py::list holes;
-        for (const auto& hole : part.holes) holes.append(ring_array(hole, self));
-        parts.append(py::make_tuple(ring_array(part.shell, self), holes));
+        for (const auto& hole : part.holes) holes.append(point_array(hole, self));
+        parts.append(py::make_tuple(point_array(part.shell, self), holes));
     }
     return parts;
 }
@@ -131,7 +108,7 @@ void bind_shapes(py::module_& m) {
                                "clockwise; no ring repeats its first vertex")
         .def_property_readonly(
             "leftover",
-            [](py::object self) { return ring_array(self.cast<const Shape&>().leftover, self); },
+            [](py::object self) { return point_array(self.cast<const Shape&>().leftover, self); },
             "(m, 2) int32 array of the points that never became vertices")
         .def("__eq__",
              [](const Shape& a, py::object b) -> py::object {
