@@ -22,7 +22,7 @@ struct SvgSizes {
 };
 
 // What a picture's title names: the options it was built with and how it
-// ended. holes -1 leaves -H out, parts 0 leaves -m out.
+// ended. A negative holes leaves -H out, and no parts leaves -m out.
 struct SvgTitle {
     uint32_t seed;
     int32_t nedges;
