@@ -7,7 +7,7 @@
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
 
-#include <malloc.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -227,9 +227,9 @@ std::string shape_text(const val& value, const std::string& format) {
 
 int32_t default_nedges(uint32_t seed) { return gridpoly::default_nedges(seed); }
 
-// Bytes of the heap held by live allocations, for the tests that check that
-// calls leave nothing behind.
-uint32_t heap_bytes_in_use() { return static_cast<uint32_t>(mallinfo().uordblks); }
+// The end of the allocator's heap (this malloc's mallinfo reads zero), for
+// the tests that check that calls leave nothing behind: a leak moves it on.
+uint32_t heap_end() { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(sbrk(0))); }
 
 }  // namespace
 
@@ -243,7 +243,7 @@ EMSCRIPTEN_BINDINGS(gridpoly) {
     emscripten::function("rangeMessage", &range_message);
     emscripten::function("shapeRangeMessage", &shape_range_message);
     emscripten::function("defaultNedges", &default_nedges);
-    emscripten::function("heapBytesInUse", &heap_bytes_in_use);
+    emscripten::function("heapEnd", &heap_end);
     emscripten::constant("MAX_HOLES", gridpoly::MAX_HOLES);
     emscripten::constant("MAX_HOLE_SIZE", gridpoly::MAX_HOLE_SIZE);
     emscripten::constant("MAX_PARTS", gridpoly::MAX_PARTS);

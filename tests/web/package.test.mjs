@@ -164,6 +164,6 @@ test('thousands of calls leave the WebAssembly heap as it was', () => {
   const before = gridpoly.heapStatistics();
   for (let k = 200; k < 4200; ++k) round(k);
   const after = gridpoly.heapStatistics();
-  assert.equal(after.inUse, before.inUse);
+  assert.equal(after.end, before.end);
   assert.equal(after.size, before.size);
 });

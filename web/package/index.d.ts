@@ -85,8 +85,8 @@ export function toSVG(value: Built): string;
 /** The command's -a vertex list ("x,y" lines; "hole" and "part" lines between rings). */
 export function toVertexList(value: Built): string;
 
-/** Live bytes of the WebAssembly heap and the heap's size. */
-export function heapStatistics(): { inUse: number; size: number | undefined };
+/** The end of the allocator's heap and the WebAssembly memory's size, in bytes. */
+export function heapStatistics(): { end: number; size: number };
 
 export interface GeoJSONFeature {
   type: 'Feature';

@@ -115,8 +115,9 @@ export function toGeoJSON(value) { return JSON.parse(text(value, 'geojson')); }
 export function toSVG(value) { return text(value, 'svg'); }
 export function toVertexList(value) { return text(value, 'list'); }
 
-// Bytes of the WebAssembly heap held by live allocations, and the heap's
-// size: after any number of calls the first stays where it was.
+// The end of the allocator's heap in the WebAssembly memory, and the
+// memory's size: once the first calls have grown them, further calls of the
+// same sizes leave both where they are.
 export function heapStatistics() {
-  return { inUse: wasm.heapBytesInUse(), size: wasm.HEAP8 ? wasm.HEAP8.length : undefined };
+  return { end: wasm.heapEnd(), size: wasm.HEAP8.length };
 }
