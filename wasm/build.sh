@@ -20,6 +20,8 @@ cmake --build "$out/cmake" --target gridpoly_wasm -j"${GRIDPOLY_JOBS:-6}"
 package="$out/package"
 rm -rf "$package" && mkdir -p "$package"
 cp -R "$root/web/package/." "$package/"
+# Packages installed in the source tree for the examples stay out.
+find "$package" -name node_modules -prune -exec rm -rf {} +
 cp "$out/cmake/wasm/gridpoly_wasm.mjs" "$package/gridpoly_wasm.mjs"
 (cd "$out" && npm pack --silent --pack-destination "$out" "$package" > "$out/tarball.txt")
 
