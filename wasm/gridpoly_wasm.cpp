@@ -6,7 +6,6 @@
 
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
-
 #include <unistd.h>
 
 #include <cstdio>
@@ -149,8 +148,7 @@ std::string range_message(int32_t nedges, int32_t xmax, int32_t ymax) {
 }
 
 std::string shape_range_message(uint32_t seed, int32_t nedges, int32_t xmax, int32_t ymax,
-                                int32_t holes, int32_t hole_low, int32_t hole_high,
-                                int32_t parts) {
+                                int32_t holes, int32_t hole_low, int32_t hole_high, int32_t parts) {
     return gridpoly::shape_range_message(
         shape_request(seed, nedges, xmax, ymax, holes, hole_low, hole_high, parts));
 }
@@ -185,7 +183,8 @@ val build_shape_batch(uint32_t first_seed, uint32_t count, int32_t nedges, int32
                       int32_t ymax, int32_t holes, int32_t hole_low, int32_t hole_high,
                       int32_t parts, bool default_nedges_per_seed) {
     gridpoly::ShapeBatchRequest request;
-    request.first = shape_request(first_seed, nedges, xmax, ymax, holes, hole_low, hole_high, parts);
+    request.first =
+        shape_request(first_seed, nedges, xmax, ymax, holes, hole_low, hole_high, parts);
     request.count = count;
     request.threads = 1;
     request.default_nedges_per_seed = default_nedges_per_seed;
