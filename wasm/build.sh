@@ -12,7 +12,11 @@ out="$(mkdir -p "${1:-$root/build-wasm}" && cd "${1:-$root/build-wasm}" && pwd)"
 # JavaScript libraries (acorn).
 export NODE_PATH="${NODE_PATH:-/usr/share/nodejs}"
 
+# -fexceptions: the library catches a failed allocation and reports it as
+# OUT_OF_MEMORY; without it this Emscripten's throw would end the call in
+# JavaScript instead.
 emcmake cmake -S "$root" -B "$out/cmake" -DCMAKE_BUILD_TYPE=Release -DGRIDPOLY_WERROR=OFF \
+  -DCMAKE_CXX_FLAGS=-fexceptions -DCMAKE_EXE_LINKER_FLAGS=-fexceptions \
   -DGRIDPOLY_BUILD_TESTS=OFF -DGRIDPOLY_BUILD_EXAMPLES=OFF > "$out/configure.log" \
   || { cat "$out/configure.log"; exit 1; }
 cmake --build "$out/cmake" --target gridpoly_wasm -j"${GRIDPOLY_JOBS:-6}"

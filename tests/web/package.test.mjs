@@ -167,3 +167,12 @@ test('thousands of calls leave the WebAssembly heap as it was', () => {
   assert.equal(after.end, before.end);
   assert.equal(after.size, before.size);
 });
+
+test('a build past the 32-bit memory is out_of_memory, and later builds go on', () => {
+  const built = gridpoly.build({ seed: 1, nedges: 2 ** 29, xmax: 32768, ymax: 32767, holes: 1 });
+  assert.equal(built.outcome, 'out_of_memory');
+  assert.deepEqual(built.parts, []);
+  assert.equal(gridpoly.toWKT(built), 'POLYGON EMPTY\n');
+  assert.equal(gridpoly.toVertexList(gridpoly.build({ seed: 17, nedges: 500, xmax: 4096, ymax: 4096 })),
+    command(['-a', '-r', '17', '-n', '500', '-s', '4096', '4096']).stdout);
+});
