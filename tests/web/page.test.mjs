@@ -65,15 +65,18 @@ async function drawCount() {
 }
 
 // Sets the controls, then sends the input event of the last one, as after
-// typing into it: the page draws once, for all the values.
+// typing into it: the page draws once, for all the values. Returns the
+// status line as the event left it.
 async function setControls(values) {
-  await page.evaluate(`(() => {
+  return page.evaluate(`(() => {
     let field;
     for (const [id, value] of Object.entries(${JSON.stringify(values)})) {
       field = document.getElementById(id);
       field.value = String(value);
     }
     field.dispatchEvent(new Event('input', { bubbles: true }));
+    // The status as the event left it, before any frame is drawn.
+    return document.getElementById('status').textContent;
   })()`);
 }
 
@@ -125,8 +128,7 @@ test('changed controls redraw the command\'s polygon, holes and parts', { skip }
 
 test('a large build shows a note first, then the drawing', { skip }, async () => {
   const before = await drawCount();
-  await setControls({ seed: 3, nedges: 20000, xmax: 4096, ymax: 4096, holes: 0 });
-  assert.match(await page.evaluate('document.getElementById("status").textContent'),
+  assert.match(await setControls({ seed: 3, nedges: 20000, xmax: 4096, ymax: 4096, holes: 0 }),
     /^building 20000 vertices/);
   await drawn(before + 1);
   assert.match(await page.evaluate('document.getElementById("status").textContent'),
@@ -134,8 +136,7 @@ test('a large build shows a note first, then the drawing', { skip }, async () =>
 });
 
 test('a value out of range shows the library\'s message and keeps the drawing', { skip }, async () => {
-  await setControls({ seed: 9, nedges: 2, xmax: 256, ymax: 256, holes: 0 });
-  assert.equal(await page.evaluate('document.getElementById("status").textContent'),
+  assert.equal(await setControls({ seed: 9, nedges: 2, xmax: 256, ymax: 256, holes: 0 }),
     'gridpoly: nedges is 2, must be at least 3');
   assert.ok(await page.evaluate('document.querySelector("#drawing svg") !== null'));
 });
