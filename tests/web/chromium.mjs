@@ -20,7 +20,9 @@ export async function launch(executable) {
     `--user-data-dir=${profile}`, '--window-size=1100,820', 'about:blank'];
   // Chromium's sandbox refuses to start as root; as anyone else it stays on.
   if (process.getuid?.() === 0) args.push('--no-sandbox');
-  const child = spawn(executable, args, { stdio: ['ignore', 'ignore', 'pipe', 'pipe', 'pipe'] });
+  // Its own process group, so that closing ends its helper processes too.
+  const child = spawn(executable, args,
+    { stdio: ['ignore', 'ignore', 'pipe', 'pipe', 'pipe'], detached: true });
   let stderr = '';
   child.stderr.on('data', (chunk) => { stderr += chunk; });
   const toBrowser = child.stdio[3];
@@ -108,10 +110,14 @@ export async function launch(executable) {
   }
 
   async function close() {
-    try { await Promise.race([send('Browser.close'), exited]); } catch { /* ended already */ }
-    if (child.exitCode === null) child.kill();
-    await exited;
-    rmSync(profile, { recursive: true, force: true });
+    const late = new Promise((resolve) => setTimeout(resolve, 5000).unref());
+    try { await Promise.race([send('Browser.close'), exited, late]); } catch { /* ended already */ }
+    await Promise.race([exited, late]);
+    // Helpers that outlive the browser would keep the pipes, and so this
+    // process, open.
+    try { process.kill(-child.pid, 'SIGKILL'); } catch { /* the group has ended */ }
+    for (const stream of [toBrowser, fromBrowser, child.stderr]) stream.destroy();
+    rmSync(profile, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
   }
 
   return { openPage, close };

@@ -45,8 +45,14 @@ before(async () => {
 });
 
 after(async () => {
-  if (browser) await browser.close();
-  if (server) server.close();
+  try {
+    if (browser) await browser.close();
+  } finally {
+    if (server) {
+      server.closeAllConnections();
+      server.close();
+    }
+  }
 });
 
 // Waits until the page has drawn count times in all.
