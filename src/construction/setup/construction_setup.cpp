@@ -1,9 +1,10 @@
 #include "construction/setup/construction_setup.h"
 
 #include <new>
+#include <stdexcept>
 
-#include "construction/setup/convex_hull.h"
 #include "construction/core/random_source.h"
+#include "construction/setup/convex_hull.h"
 
 namespace gridpoly {
 
@@ -23,6 +24,10 @@ SetupStatus set_up_construction_from_current_state(int32_t nedges, int32_t xmax,
         run.polygon.assign(count, Point{0, 0});
         run.edge_pool.assign(count, 0);
     } catch (const std::bad_alloc&) {
+        return SetupStatus::OUT_OF_MEMORY;
+    } catch (const std::length_error&) {
+        // On a 32-bit target (WebAssembly) a count within range can pass
+        // what a vector may hold.
         return SetupStatus::OUT_OF_MEMORY;
     }
     run.remaining = 0;
