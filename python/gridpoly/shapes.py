@@ -25,19 +25,27 @@ _UINT32_LIMIT = 1 << 32
 HoleSizes = Union[SupportsIndex, tuple[SupportsIndex, SupportsIndex], None]
 
 
-def _hole_sizes(hole_sizes: HoleSizes) -> tuple[int, int]:
-    if hole_sizes is None:
-        return 0, 0
+def _size_or_pair(value: object) -> tuple[int, int] | None:
+    """One size for both, or a pair of sizes, as plain ints; None when value is neither."""
     try:
-        size = operator.index(cast(SupportsIndex, hole_sizes))
+        size = operator.index(cast(SupportsIndex, value))
         return size, size
     except TypeError:
         pass
     try:
-        low, high = cast(tuple[SupportsIndex, SupportsIndex], hole_sizes)
+        first, second = cast(tuple[SupportsIndex, SupportsIndex], value)
+        return operator.index(first), operator.index(second)
     except (TypeError, ValueError):
-        raise ValueError(f"hole_sizes={hole_sizes!r} is neither a size nor a (low, high) pair") from None
-    return operator.index(low), operator.index(high)
+        return None
+
+
+def _hole_sizes(hole_sizes: HoleSizes) -> tuple[int, int]:
+    if hole_sizes is None:
+        return 0, 0
+    sizes = _size_or_pair(hole_sizes)
+    if sizes is None:
+        raise ValueError(f"hole_sizes={hole_sizes!r} is neither a size nor a (low, high) pair")
+    return sizes
 
 
 def _request(seed: SupportsIndex, nedges: SupportsIndex | None, xmax: SupportsIndex,

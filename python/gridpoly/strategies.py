@@ -17,13 +17,13 @@ parts).
 """
 
 import operator
-from typing import SupportsIndex, Union, cast
+from typing import SupportsIndex, Union
 
 from hypothesis import reject, strategies as st
 from hypothesis.errors import InvalidArgument
 
 import gridpoly
-from gridpoly.shapes import HoleSizes
+from gridpoly.shapes import HoleSizes, _size_or_pair
 
 __all__ = ["polygons", "polygons_with_holes", "multipolygons"]
 
@@ -36,16 +36,10 @@ GridSize = Union[SupportsIndex, tuple[SupportsIndex, SupportsIndex]]
 
 
 def _grid(grid: GridSize) -> tuple[int, int]:
-    try:
-        size = operator.index(cast(SupportsIndex, grid))
-        return size, size
-    except TypeError:
-        pass
-    try:
-        xmax, ymax = cast(tuple[SupportsIndex, SupportsIndex], grid)
-    except (TypeError, ValueError):
-        raise InvalidArgument(f"grid={grid!r} is neither a size nor an (xmax, ymax) pair") from None
-    return operator.index(xmax), operator.index(ymax)
+    sizes = _size_or_pair(grid)
+    if sizes is None:
+        raise InvalidArgument(f"grid={grid!r} is neither a size nor an (xmax, ymax) pair")
+    return sizes
 
 
 def polygons(min_vertices: SupportsIndex = 3, max_vertices: SupportsIndex | None = None,
