@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <atomic>
 #include <new>
-#include <thread>
 #include <vector>
 
 #include "gridpoly/gridpoly.h"
@@ -58,13 +57,6 @@ void* build_runs_on_thread(void* argument) {
     return nullptr;
 }
 
-uint32_t thread_count(const BatchRequest& request) {
-    uint32_t threads = request.threads != 0 ? request.threads : std::thread::hardware_concurrency();
-    threads = std::clamp(threads, 1u, 1024u);
-    // No more threads than seeds to give them.
-    return std::min(threads, std::max(request.count, 1u));
-}
-
 }  // namespace
 
 std::vector<Polygon> build_batch(const BatchRequest& request) {
@@ -78,7 +70,7 @@ std::vector<Polygon> build_batch(const BatchRequest& request) {
     }
     std::atomic<uint32_t> next{0};
     std::vector<pthread_t> helpers;
-    const uint32_t threads = thread_count(request);
+    const uint32_t threads = batch_thread_count(request.threads, request.count);
     const uint32_t take = seeds_per_take(request.count, threads);
     BatchWork work{&request, take, &next, results.data()};
     start_bounded_threads(build_runs_on_thread, &work, threads - 1, helpers);

@@ -1,7 +1,9 @@
 #include "library/bounded_thread.h"
 
+#include <algorithm>
 #include <new>
 #include <stdexcept>
+#include <thread>
 
 namespace gridpoly {
 
@@ -12,6 +14,11 @@ int32_t start_bounded_thread(void* (*entry)(void*), void* argument, pthread_t& t
     if (status == 0) status = pthread_create(&thread, &attributes, entry, argument);
     pthread_attr_destroy(&attributes);
     return status == 0 ? 0 : -1;
+}
+
+uint32_t batch_thread_count(uint32_t asked, uint32_t count) {
+    const uint32_t threads = asked != 0 ? asked : std::thread::hardware_concurrency();
+    return std::min(std::clamp(threads, 1u, 1024u), std::max(count, 1u));
 }
 
 void start_bounded_threads(void* (*entry)(void*), void* argument, uint32_t count,

@@ -22,6 +22,10 @@ constexpr size_t THREAD_STACK_BYTES = size_t{1} << 20;
 [[nodiscard]] int32_t start_bounded_thread(void* (*entry)(void*), void* argument,
                                            pthread_t& thread);
 
+// The threads a batch of count builds runs on when asked for asked (0: one
+// per hardware thread): 1 to 1024, and never more than there are builds.
+[[nodiscard]] uint32_t batch_thread_count(uint32_t asked, uint32_t count);
+
 // Starts up to count threads running entry(argument), as start_bounded_thread
 // does, and appends them to threads; fewer when no more can be had (the ones
 // running and the caller then share the work). Never throws.

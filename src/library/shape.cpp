@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <iterator>
 #include <new>
-#include <thread>
 
 #include "construction/core/cancel_flag.h"
 #include "construction/core/random_source.h"
@@ -238,8 +237,7 @@ std::vector<Shape> build_shape_batch(const ShapeBatchRequest& request) {
     } catch (const std::length_error&) {
         return {};
     }
-    uint32_t threads = request.threads != 0 ? request.threads : std::thread::hardware_concurrency();
-    threads = std::min(std::clamp(threads, 1u, 1024u), std::max(request.count, 1u));
+    const uint32_t threads = batch_thread_count(request.threads, request.count);
     std::atomic<uint32_t> next{0};
     ShapeBatchWork work{&request, &next, results.data()};
     std::vector<pthread_t> helpers;
