@@ -14,6 +14,10 @@
 namespace gridpoly {
 namespace {
 
+// Below this many vertices the mesh stays in the first cache levels in any
+// order, and renumbering its triangles costs more than the walks gain.
+constexpr uint32_t CURVE_ORDER_MIN = 2048;
+
 // Notes, after a flip or a split, which triangle now lies inside each
 // boundary edge of t: per vertex v, when the mesh edge next -> v of t has
 // no neighbour (the polygon edge v -> next), boundary[v] = t.
@@ -328,8 +332,10 @@ void build_polygon_mesh(const Point* polygon, uint32_t vertex_count, const Point
         t = locate(mesh, shape.vertex, t, shape.vertex[p], on_edge, start_state);
         t = insert_vertex_into(mesh, shape.vertex, p, t, on_edge, work);
     }
-    order_triangles_along_curve(mesh, shape.vertex, h, cancel);
-    if (cancel_requested(cancel)) return;
+    if (total >= CURVE_ORDER_MIN) {
+        order_triangles_along_curve(mesh, shape.vertex, h, cancel);
+        if (cancel_requested(cancel)) return;
+    }
     note_boundary(mesh, total);
 }
 
