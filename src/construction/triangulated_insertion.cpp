@@ -55,17 +55,7 @@ constexpr size_t TRY_COST = 16;
 // the search about ten), so the search is kept abreast of the tests' cost.
 constexpr size_t TRACE_SPEEDUP = 4;
 
-// Everything the phase keeps between its steps.
-struct Insertion {
-    PolygonMesh shape;
-    RankIndex live;  // the live pending points by original position
-    AcceptedSearch search;
-    PocketScratch pockets;
-    std::vector<uint32_t> accepted_rank;  // the accepted points' pool positions
-    std::vector<uint32_t> set_aside;      // points drawn for the current edge, out of live
-    uint32_t pending_count = 0;
-    const std::atomic<bool>* cancel = nullptr;  // the caller's, read at every edge drawn
-};
+using Insertion = InsertionScratch;
 
 // The pool positions of the accepted points among the live pending points.
 void rank_accepted(Insertion& run) {
@@ -192,10 +182,11 @@ uint32_t choose_point(Insertion& run, uint32_t* edge_pool, uint32_t& edges, uint
 // Writes the phase's result back into the caller's arrays: the polygon from
 // vertex 0 along its links, the edge pool's vertex numbers as edge indices,
 // the pending points left in their original order.
-void write_back(const Insertion& run, uint32_t* edge_pool, uint32_t edge_count, uint32_t& remaining,
+void write_back(Insertion& run, uint32_t* edge_pool, uint32_t edge_count, uint32_t& remaining,
                 Point* points, uint32_t& vertex_count, Point* polygon) {
     const PolygonMesh& shape = run.shape;
-    std::vector<uint32_t> index_of(shape.vertex.size(), NO_POINT);
+    std::vector<uint32_t>& index_of = run.index_of;
+    index_of.assign(shape.vertex.size(), NO_POINT);
     uint32_t count = 0;
     uint32_t v = 0;
     do {
@@ -217,10 +208,11 @@ InsertionResult insert_with_triangulation(uint32_t* edge_pool, uint32_t& edge_co
                                           uint32_t& vertex_count, Point* polygon,
                                           std::vector<uint32_t>* trace, size_t budget,
                                           std::atomic<uint32_t>* progress,
-                                          const std::atomic<bool>* cancel) {
+                                          const std::atomic<bool>* cancel, Insertion& run) {
     if (remaining == 0) return InsertionResult::COMPLETE;
-    Insertion run;
     run.cancel = cancel;
+    // The pockets' private shuffle starts where a fresh build's does.
+    run.pockets.pocket.random_state = 0;
     build_polygon_mesh(polygon, vertex_count, points, remaining, run.shape, cancel);
     if (cancel_requested(cancel)) return InsertionResult::CANCELLED;
     rank_index_fill(run.live, remaining);
@@ -260,10 +252,16 @@ InsertionResult insert_guarded(uint32_t* edge_pool, uint32_t& edge_count, uint32
                                Point* points, uint32_t& vertex_count, Point* polygon,
                                std::vector<uint32_t>* trace, size_t budget,
                                std::atomic<uint32_t>* progress = nullptr,
-                               const std::atomic<bool>* cancel = nullptr) {
+                               const std::atomic<bool>* cancel = nullptr,
+                               Insertion* scratch = nullptr) {
     try {
+        if (scratch != nullptr) {
+            return insert_with_triangulation(edge_pool, edge_count, remaining, points, vertex_count,
+                                             polygon, trace, budget, progress, cancel, *scratch);
+        }
+        Insertion run;
         return insert_with_triangulation(edge_pool, edge_count, remaining, points, vertex_count,
-                                         polygon, trace, budget, progress, cancel);
+                                         polygon, trace, budget, progress, cancel, run);
     } catch (const std::bad_alloc&) {
         return InsertionResult::OUT_OF_MEMORY;
     }
@@ -278,6 +276,16 @@ InsertionResult triangulated_insert_all_points(uint32_t* edge_pool, uint32_t& ed
                                                const std::atomic<bool>* cancel) {
     return insert_guarded(edge_pool, edge_count, remaining, points, vertex_count, polygon, nullptr,
                           SEARCH_BUDGET, progress, cancel);
+}
+
+InsertionResult triangulated_insert_all_points(uint32_t* edge_pool, uint32_t& edge_count,
+                                               uint32_t& remaining, Point* points,
+                                               uint32_t& vertex_count, Point* polygon,
+                                               InsertionScratch& scratch,
+                                               std::atomic<uint32_t>* progress,
+                                               const std::atomic<bool>* cancel) {
+    return insert_guarded(edge_pool, edge_count, remaining, points, vertex_count, polygon, nullptr,
+                          SEARCH_BUDGET, progress, cancel, &scratch);
 }
 
 InsertionResult triangulated_insert_all_points_traced(uint32_t* edge_pool, uint32_t& edge_count,

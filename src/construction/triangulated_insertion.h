@@ -2,9 +2,14 @@
 
 #include <atomic>
 #include <cstdint>
+#include <vector>
 
 #include "construction/core/insertion_result.h"
 #include "construction/core/point.h"
+#include "construction/draws/rank_index.h"
+#include "construction/mesh/delaunay_build.h"
+#include "construction/mesh/pocket_fill.h"
+#include "construction/search/accepted_points.h"
 
 // The construction in layers, each folder using only those above it:
 //   core/       Point, the exact predicates, the generator and its pool draws
@@ -46,5 +51,28 @@ namespace gridpoly {
     uint32_t* edge_pool, uint32_t& edge_count, uint32_t& remaining, Point* points,
     uint32_t& vertex_count, Point* polygon, std::atomic<uint32_t>* progress = nullptr,
     const std::atomic<bool>* cancel = nullptr);
+
+// Everything the phase keeps between its steps. A caller that runs many
+// builds (a batch's thread) keeps one and hands it to each, so that its
+// arrays keep their capacity from build to build; each build sets every part
+// of it afresh, also after one that ran out of memory or was cancelled, so
+// the results are those of a fresh one.
+struct InsertionScratch {
+    PolygonMesh shape;
+    RankIndex live;  // the live pending points by original position
+    AcceptedSearch search;
+    PocketScratch pockets;
+    std::vector<uint32_t> accepted_rank;  // the accepted points' pool positions
+    std::vector<uint32_t> set_aside;      // points drawn for the current edge, out of live
+    std::vector<uint32_t> index_of;       // per vertex number: its place in the polygon
+    uint32_t pending_count = 0;
+    const std::atomic<bool>* cancel = nullptr;  // the caller's, read at every edge drawn
+};
+
+// triangulated_insert_all_points in the working memory of scratch.
+[[nodiscard]] InsertionResult triangulated_insert_all_points(
+    uint32_t* edge_pool, uint32_t& edge_count, uint32_t& remaining, Point* points,
+    uint32_t& vertex_count, Point* polygon, InsertionScratch& scratch,
+    std::atomic<uint32_t>* progress = nullptr, const std::atomic<bool>* cancel = nullptr);
 
 }  // namespace gridpoly

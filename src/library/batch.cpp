@@ -9,6 +9,7 @@
 
 #include "gridpoly/gridpoly.h"
 #include "library/bounded_thread.h"
+#include "library/build_scratch.h"
 
 namespace gridpoly {
 
@@ -36,6 +37,8 @@ struct BatchWork {
 // Builds runs of take seeds from next until none are left.
 void build_runs(const BatchRequest& request, uint32_t take, std::atomic<uint32_t>& next,
                 Polygon* results) {
+    // One thread's builds share their working memory.
+    BuildScratch scratch;
     for (;;) {
         const uint32_t begin = next.fetch_add(take, std::memory_order_relaxed);
         if (begin >= request.count) return;
@@ -45,8 +48,8 @@ void build_runs(const BatchRequest& request, uint32_t take, std::atomic<uint32_t
             const uint32_t seed = request.first_seed + k;
             const int32_t nedges =
                 request.default_nedges_per_seed ? default_nedges(seed) : request.nedges;
-            results[k] =
-                build_polygon(BuildRequest{seed, nedges, request.grid, nullptr, request.cancel});
+            results[k] = build_polygon_reusing(
+                BuildRequest{seed, nedges, request.grid, nullptr, request.cancel}, scratch);
         }
     }
 }

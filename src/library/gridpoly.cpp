@@ -13,6 +13,7 @@
 #include "construction/setup/construction_setup.h"
 #include "construction/triangulated_insertion.h"
 #include "image/picture.h"
+#include "library/build_scratch.h"
 #include "library/range_check.h"
 
 namespace gridpoly {
@@ -25,7 +26,8 @@ std::unique_ptr<T[]> allocate_zeroed(size_t count) {
 }
 
 Polygon build(uint32_t seed, int32_t nedges, int32_t xmax, int32_t ymax,
-              std::atomic<uint32_t>* progress, const std::atomic<bool>* cancel) {
+              std::atomic<uint32_t>* progress, const std::atomic<bool>* cancel,
+              BuildScratch& scratch) {
     Polygon result{Outcome::OUT_OF_RANGE, xmax, ymax, {}, {}, seed, nedges};
     if (range_fault(nedges, xmax, ymax) != RangeFault::NONE) return result;
     if (cancel_requested(cancel)) {
@@ -34,7 +36,7 @@ Polygon build(uint32_t seed, int32_t nedges, int32_t xmax, int32_t ymax,
     }
     result.outcome = Outcome::OUT_OF_MEMORY;  // what every early return below but two means
 
-    ConstructionRun run;
+    ConstructionRun& run = scratch.run;
     switch (set_up_construction(seed, nedges, xmax, ymax, run, cancel)) {
         case SetupStatus::READY:
             break;
@@ -49,7 +51,7 @@ Polygon build(uint32_t seed, int32_t nedges, int32_t xmax, int32_t ymax,
     }
     const InsertionResult inserted = triangulated_insert_all_points(
         run.edge_pool.data(), run.edge_count, run.remaining, run.points.data(), run.vertex_count,
-        run.polygon.data(), progress, cancel);
+        run.polygon.data(), scratch.insertion, progress, cancel);
     if (inserted == InsertionResult::OUT_OF_MEMORY) return result;
     if (inserted == InsertionResult::CANCELLED) {
         result.outcome = Outcome::CANCELLED;
@@ -92,12 +94,18 @@ bool fits_its_grid(const Polygon& polygon) {
 }  // namespace
 
 Polygon build_polygon(uint32_t seed, int32_t nedges, int32_t xmax, int32_t ymax) {
-    return build(seed, nedges, xmax, ymax, nullptr, nullptr);
+    BuildScratch scratch;
+    return build(seed, nedges, xmax, ymax, nullptr, nullptr, scratch);
 }
 
 Polygon build_polygon(const BuildRequest& request) {
+    BuildScratch scratch;
+    return build_polygon_reusing(request, scratch);
+}
+
+Polygon build_polygon_reusing(const BuildRequest& request, BuildScratch& scratch) {
     return build(request.seed, request.nedges, request.grid.xmax, request.grid.ymax,
-                 request.progress, request.cancel);
+                 request.progress, request.cancel, scratch);
 }
 
 int32_t default_nedges(uint32_t seed) {

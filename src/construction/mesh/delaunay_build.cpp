@@ -318,7 +318,10 @@ void build_polygon_mesh(const Point* polygon, uint32_t vertex_count, const Point
     std::fill(shape.is_pending.begin() + h, shape.is_pending.end(), uint8_t{1});
 
     TriangleMesh& mesh = shape.mesh;
-    mesh = TriangleMesh{};
+    // Cleared, not replaced: a caller's mesh from an earlier build keeps its capacity.
+    mesh.slots.clear();
+    mesh.spare.clear();
+    mesh.inside.clear();
     mesh.slots.reserve(2 * SLOT_WORDS * total);
     triangulate_hull(mesh, shape.vertex, h, cancel);
     if (cancel_requested(cancel)) return;
