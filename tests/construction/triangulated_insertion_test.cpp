@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdint>
 #include <ostream>
 #include <string>
@@ -51,12 +52,20 @@ bool prepare(uint32_t seed, int32_t nedges, int32_t xmax, int32_t ymax, PhaseSta
     return true;
 }
 
-enum class Phase { REFERENCE, TRIANGULATED, ONE_BY_ONE };
+enum class Phase { REFERENCE, TRIANGULATED, ONE_BY_ONE, REUSED };
 
-// Runs the phase from state: the reference, the triangulated one, or the
+// The working memory of every REUSED run in this process, so that each one
+// starts from whatever the runs before it left: other sizes, other grids,
+// nonconvergent and cancelled runs.
+InsertionScratch& shared_scratch() {
+    static InsertionScratch scratch;
+    return scratch;
+}
+
+// Runs the phase from state: the reference, the triangulated one, the
 // triangulated one with every drawn point tested on its own before the search
-// is completed.
-PhaseState run_phase(PhaseState state, Phase phase) {
+// is completed, or the triangulated one in the shared working memory.
+PhaseState run_phase(PhaseState state, Phase phase, const std::atomic<bool>* cancel = nullptr) {
     rng_set_state(state.rng);
     switch (phase) {
         case Phase::REFERENCE:
@@ -73,6 +82,11 @@ PhaseState run_phase(PhaseState state, Phase phase) {
             state.result = triangulated_insert_all_points_budgeted(
                 state.edge_pool.data(), state.edge_count, state.remaining, state.points.data(),
                 state.vertex_count, state.polygon.data(), 0);
+            break;
+        case Phase::REUSED:
+            state.result = triangulated_insert_all_points(
+                state.edge_pool.data(), state.edge_count, state.remaining, state.points.data(),
+                state.vertex_count, state.polygon.data(), shared_scratch(), nullptr, cancel);
             break;
     }
     state.rng = rng_get_state();
@@ -138,6 +152,8 @@ TEST_P(TriangulatedInsertionSweep, MatchesReferenceByteForByte) {
         if (::testing::Test::HasFatalFailure()) return;
         expect_same(want, run_phase(start, Phase::ONE_BY_ONE));
         if (::testing::Test::HasFatalFailure()) return;
+        expect_same(want, run_phase(start, Phase::REUSED));
+        if (::testing::Test::HasFatalFailure()) return;
         ++compared;
         if (want.result == InsertionResult::NONCONVERGENCE) ++nonconvergent;
     }
@@ -179,6 +195,33 @@ INSTANTIATE_TEST_SUITE_P(Rows, TriangulatedInsertionSweep, ::testing::ValuesIn(S
                          [](const ::testing::TestParamInfo<SweepRow>& param_info) {
                              return std::string(param_info.param.name);
                          });
+
+// A cancelled run leaves the working memory half set up (the mesh of the
+// hull, the pending points not in it); the runs after it, smaller and
+// larger, on other grids, still give the reference's results.
+TEST(TriangulatedInsertion, RunsAfterACancelledOneInTheSameMemoryMatchReference) {
+    const std::atomic<bool> cancel{true};
+    struct Case {
+        int32_t nedges, xmax, ymax;
+    };
+    const Case cases[] = {{250, 256, 256}, {3, 4, 4},  {60, 8, 8},
+                          {200, 64, 64},   {20, 5, 7}, {120, 32768, 32767}};
+    for (uint32_t k = 0; k < 60; ++k) {
+        const Case& cancelled = cases[k % 6];
+        const Case& next = cases[(k * 5 + 1) % 6];
+        PhaseState start;
+        if (!prepare(seed_of(41, k), cancelled.nedges, cancelled.xmax, cancelled.ymax, start)) {
+            continue;
+        }
+        if (start.remaining != 0) {
+            ASSERT_EQ(run_phase(start, Phase::REUSED, &cancel).result, InsertionResult::CANCELLED);
+        }
+        if (!prepare(seed_of(43, k), next.nedges, next.xmax, next.ymax, start)) continue;
+        SCOPED_TRACE("case " + std::to_string(k));
+        expect_same(run_phase(start, Phase::REFERENCE), run_phase(start, Phase::REUSED));
+        if (::testing::Test::HasFatalFailure()) return;
+    }
+}
 
 // Whole runs with the point draws in each form, of which the program selects
 // only the widest this processor has; forced, so that these small runs play
