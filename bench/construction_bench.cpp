@@ -8,6 +8,7 @@
 
 #include "construction/core/random_source.h"
 #include "construction/draws/point_draws_for_testing.h"
+#include "construction/reference/direct_insertion.h"
 #include "construction/reference/point_insertion.h"
 #include "construction/setup/construction_setup.h"
 #include "construction/triangulated_insertion.h"
@@ -109,6 +110,58 @@ void small_sizes(benchmark::internal::Benchmark* b) {
     for (const int64_t n : {20, 50, 100, 200}) b->Args({n, 32768, 32767});
     b->ArgNames({"n", "xmax", "ymax"})->Unit(benchmark::kMicrosecond);
 }
+
+// Batches of small polygons as a batch's thread builds them: one seed after
+// another, the working memory kept from build to build, each phase in turn:
+// the program's (the direct tests up to its size limit, the triangulation
+// above), the direct tests alone and the triangulation alone. Time per
+// polygon.
+enum class SmallPhase : int64_t { PROGRAM, DIRECT, TRIANGULATED };
+
+void BM_SmallBatch(benchmark::State& state) {
+    const auto nedges = static_cast<int32_t>(state.range(0));
+    const auto grid = static_cast<int32_t>(state.range(1));
+    const auto phase = static_cast<SmallPhase>(state.range(2));
+    ConstructionRun run;
+    InsertionScratch scratch;
+    uint32_t seed = BENCH_SEED;
+    uint32_t nonconvergent = 0;
+    for (auto _ : state) {
+        if (set_up_construction(seed++, nedges, grid, grid, run) != SetupStatus::READY) continue;
+        InsertionResult result = InsertionResult::COMPLETE;
+        switch (phase) {
+            case SmallPhase::PROGRAM:
+                result = triangulated_insert_all_points(
+                    run.edge_pool.data(), run.edge_count, run.remaining, run.points.data(),
+                    run.vertex_count, run.polygon.data(), scratch);
+                break;
+            case SmallPhase::DIRECT:
+                result = direct_insert_all_points(
+                    run.edge_pool.data(), run.edge_count, run.remaining, run.points.data(),
+                    run.vertex_count, run.polygon.data(), scratch.direct);
+                break;
+            case SmallPhase::TRIANGULATED:
+                result = triangulated_insert_all_points_budgeted(
+                    run.edge_pool.data(), run.edge_count, run.remaining, run.points.data(),
+                    run.vertex_count, run.polygon.data(), 256);
+                break;
+        }
+        if (result == InsertionResult::NONCONVERGENCE) ++nonconvergent;
+        benchmark::DoNotOptimize(run.polygon.data());
+        benchmark::ClobberMemory();
+    }
+    state.counters["nonconvergent"] =
+        benchmark::Counter(static_cast<double>(nonconvergent), benchmark::Counter::kAvgIterations);
+}
+
+BENCHMARK(BM_SmallBatch)
+    ->ArgsProduct({{10, 20, 30, 40, 50, 60, 70, 80, 100, 200},
+                   {16, 256, 32768},
+                   {static_cast<int64_t>(SmallPhase::PROGRAM),
+                    static_cast<int64_t>(SmallPhase::DIRECT),
+                    static_cast<int64_t>(SmallPhase::TRIANGULATED)}})
+    ->ArgNames({"n", "grid", "phase"})
+    ->Unit(benchmark::kMicrosecond);
 
 BENCHMARK(BM_ConstructionReference)->Apply([](benchmark::internal::Benchmark* b) {
     sizes(b, 3000);

@@ -41,6 +41,10 @@ namespace {
 
 constexpr uint32_t NO_POINT = 0xFFFFFFFFu;
 
+// Polygons of at most this many vertices are built faster by testing the
+// drawn points directly (direct_insert_all_points) than by triangulating.
+constexpr uint32_t DIRECT_MAX_VERTICES = 64;
+
 // A search that enters more triangles than this (an edge that sees far, such
 // as a very short one) gives way to testing the drawn points one by one.
 constexpr size_t SEARCH_BUDGET = 256;
@@ -203,13 +207,17 @@ void write_back(Insertion& run, uint32_t* edge_pool, uint32_t edge_count, uint32
     remaining = kept;
 }
 
-InsertionResult insert_with_triangulation(uint32_t* edge_pool, uint32_t& edge_count,
-                                          uint32_t& remaining, Point* points,
-                                          uint32_t& vertex_count, Point* polygon,
-                                          std::vector<uint32_t>* trace, size_t budget,
-                                          std::atomic<uint32_t>* progress,
-                                          const std::atomic<bool>* cancel, Insertion& run) {
+InsertionResult insert_with_triangulation(
+    uint32_t* edge_pool, uint32_t& edge_count, uint32_t& remaining, Point* points,
+    uint32_t& vertex_count, Point* polygon, std::vector<uint32_t>* trace, size_t budget,
+    std::atomic<uint32_t>* progress, const std::atomic<bool>* cancel, Insertion& run, bool direct) {
     if (remaining == 0) return InsertionResult::COMPLETE;
+    if (direct && vertex_count + remaining <= DIRECT_MAX_VERTICES) {
+        // Such a build takes microseconds: the flag is read once.
+        if (cancel_requested(cancel)) return InsertionResult::CANCELLED;
+        return direct_insert_all_points(edge_pool, edge_count, remaining, points, vertex_count,
+                                        polygon, run.direct);
+    }
     run.cancel = cancel;
     // The pockets' private shuffle starts where a fresh build's does.
     run.pockets.pocket.random_state = 0;
@@ -247,21 +255,24 @@ InsertionResult insert_with_triangulation(uint32_t* edge_pool, uint32_t& edge_co
     return result;
 }
 
-// Working memory that cannot be allocated ends the phase here.
+// Working memory that cannot be allocated ends the phase here. The hooks for
+// tests (a trace, a budget) always triangulate, so that they reach the
+// triangulation with small polygons too.
 InsertionResult insert_guarded(uint32_t* edge_pool, uint32_t& edge_count, uint32_t& remaining,
                                Point* points, uint32_t& vertex_count, Point* polygon,
-                               std::vector<uint32_t>* trace, size_t budget,
+                               std::vector<uint32_t>* trace, size_t budget, bool direct,
                                std::atomic<uint32_t>* progress = nullptr,
                                const std::atomic<bool>* cancel = nullptr,
                                Insertion* scratch = nullptr) {
     try {
         if (scratch != nullptr) {
             return insert_with_triangulation(edge_pool, edge_count, remaining, points, vertex_count,
-                                             polygon, trace, budget, progress, cancel, *scratch);
+                                             polygon, trace, budget, progress, cancel, *scratch,
+                                             direct);
         }
         Insertion run;
         return insert_with_triangulation(edge_pool, edge_count, remaining, points, vertex_count,
-                                         polygon, trace, budget, progress, cancel, run);
+                                         polygon, trace, budget, progress, cancel, run, direct);
     } catch (const std::bad_alloc&) {
         return InsertionResult::OUT_OF_MEMORY;
     }
@@ -275,7 +286,7 @@ InsertionResult triangulated_insert_all_points(uint32_t* edge_pool, uint32_t& ed
                                                std::atomic<uint32_t>* progress,
                                                const std::atomic<bool>* cancel) {
     return insert_guarded(edge_pool, edge_count, remaining, points, vertex_count, polygon, nullptr,
-                          SEARCH_BUDGET, progress, cancel);
+                          SEARCH_BUDGET, true, progress, cancel);
 }
 
 InsertionResult triangulated_insert_all_points(uint32_t* edge_pool, uint32_t& edge_count,
@@ -285,7 +296,7 @@ InsertionResult triangulated_insert_all_points(uint32_t* edge_pool, uint32_t& ed
                                                std::atomic<uint32_t>* progress,
                                                const std::atomic<bool>* cancel) {
     return insert_guarded(edge_pool, edge_count, remaining, points, vertex_count, polygon, nullptr,
-                          SEARCH_BUDGET, progress, cancel, &scratch);
+                          SEARCH_BUDGET, true, progress, cancel, &scratch);
 }
 
 InsertionResult triangulated_insert_all_points_traced(uint32_t* edge_pool, uint32_t& edge_count,
@@ -293,7 +304,7 @@ InsertionResult triangulated_insert_all_points_traced(uint32_t* edge_pool, uint3
                                                       uint32_t& vertex_count, Point* polygon,
                                                       std::vector<uint32_t>* draw_trace) {
     return insert_guarded(edge_pool, edge_count, remaining, points, vertex_count, polygon,
-                          draw_trace, SIZE_MAX);
+                          draw_trace, SIZE_MAX, false);
 }
 
 InsertionResult triangulated_insert_all_points_budgeted(uint32_t* edge_pool, uint32_t& edge_count,
@@ -301,7 +312,7 @@ InsertionResult triangulated_insert_all_points_budgeted(uint32_t* edge_pool, uin
                                                         uint32_t& vertex_count, Point* polygon,
                                                         size_t search_budget) {
     return insert_guarded(edge_pool, edge_count, remaining, points, vertex_count, polygon, nullptr,
-                          search_budget);
+                          search_budget, false);
 }
 
 }  // namespace gridpoly

@@ -9,6 +9,7 @@
 #include "construction/draws/rank_index.h"
 #include "construction/mesh/delaunay_build.h"
 #include "construction/mesh/pocket_fill.h"
+#include "construction/reference/direct_insertion.h"
 #include "construction/search/accepted_points.h"
 
 // The construction in layers, each folder using only those above it:
@@ -65,6 +66,7 @@ struct InsertionScratch {
     std::vector<uint32_t> accepted_rank;  // the accepted points' pool positions
     std::vector<uint32_t> set_aside;      // points drawn for the current edge, out of live
     std::vector<uint32_t> index_of;       // per vertex number: its place in the polygon
+    DirectScratch direct;                 // for polygons too small to triangulate
     uint32_t pending_count = 0;
     const std::atomic<bool>* cancel = nullptr;  // the caller's, read at every edge drawn
 };

@@ -52,7 +52,7 @@ bool prepare(uint32_t seed, int32_t nedges, int32_t xmax, int32_t ymax, PhaseSta
     return true;
 }
 
-enum class Phase { REFERENCE, TRIANGULATED, ONE_BY_ONE, REUSED };
+enum class Phase { REFERENCE, TRIANGULATED, MESH, ONE_BY_ONE, REUSED };
 
 // The working memory of every REUSED run in this process, so that each one
 // starts from whatever the runs before it left: other sizes, other grids,
@@ -62,9 +62,10 @@ InsertionScratch& shared_scratch() {
     return scratch;
 }
 
-// Runs the phase from state: the reference, the triangulated one, the
-// triangulated one with every drawn point tested on its own before the search
-// is completed, or the triangulated one in the shared working memory.
+// Runs the phase from state: the reference; the program's (which tests the
+// drawn points directly on small polygons); the triangulation at any size,
+// with complete searches or with every drawn point tested on its own before
+// the search is completed; or the program's in the shared working memory.
 PhaseState run_phase(PhaseState state, Phase phase, const std::atomic<bool>* cancel = nullptr) {
     rng_set_state(state.rng);
     switch (phase) {
@@ -77,6 +78,11 @@ PhaseState run_phase(PhaseState state, Phase phase, const std::atomic<bool>* can
             state.result = triangulated_insert_all_points(state.edge_pool.data(), state.edge_count,
                                                           state.remaining, state.points.data(),
                                                           state.vertex_count, state.polygon.data());
+            break;
+        case Phase::MESH:
+            state.result = triangulated_insert_all_points_budgeted(
+                state.edge_pool.data(), state.edge_count, state.remaining, state.points.data(),
+                state.vertex_count, state.polygon.data(), SIZE_MAX);
             break;
         case Phase::ONE_BY_ONE:
             state.result = triangulated_insert_all_points_budgeted(
@@ -149,6 +155,8 @@ TEST_P(TriangulatedInsertionSweep, MatchesReferenceByteForByte) {
         SCOPED_TRACE("seed " + std::to_string(seed) + ", nedges " + std::to_string(nedges));
         const PhaseState want = run_phase(start, Phase::REFERENCE);
         expect_same(want, run_phase(start, Phase::TRIANGULATED));
+        if (::testing::Test::HasFatalFailure()) return;
+        expect_same(want, run_phase(start, Phase::MESH));
         if (::testing::Test::HasFatalFailure()) return;
         expect_same(want, run_phase(start, Phase::ONE_BY_ONE));
         if (::testing::Test::HasFatalFailure()) return;
@@ -234,7 +242,7 @@ TEST(TriangulatedInsertion, EveryDrawFormMatchesReference) {
         PhaseState start;
         if (!prepare(seed, static_cast<int32_t>(3 + seed % 200), 64, 64, start)) continue;
         SCOPED_TRACE("seed " + std::to_string(seed));
-        expect_same(run_phase(start, Phase::REFERENCE), run_phase(start, Phase::TRIANGULATED));
+        expect_same(run_phase(start, Phase::REFERENCE), run_phase(start, Phase::MESH));
         if (::testing::Test::HasFatalFailure()) break;
     }
     select_draw_form(before);
@@ -252,7 +260,7 @@ TEST(TriangulatedInsertion, SquareWithTwoPendingPointsMatchesReference) {
         start.edge_count = 4;
         start.rng = seed;
         SCOPED_TRACE("seed " + std::to_string(seed));
-        expect_same(run_phase(start, Phase::REFERENCE), run_phase(start, Phase::TRIANGULATED));
+        expect_same(run_phase(start, Phase::REFERENCE), run_phase(start, Phase::MESH));
         if (::testing::Test::HasFatalFailure()) return;
     }
 }
@@ -286,7 +294,7 @@ TEST(TriangulatedInsertion, CrowdedTriangleMatchesReference) {
         start.edge_count = 3;
         start.rng = seed * 7919u;
         SCOPED_TRACE("seed " + std::to_string(seed));
-        expect_same(run_phase(start, Phase::REFERENCE), run_phase(start, Phase::TRIANGULATED));
+        expect_same(run_phase(start, Phase::REFERENCE), run_phase(start, Phase::MESH));
         if (::testing::Test::HasFatalFailure()) return;
     }
 }

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "construction/core/insertion_result.h"
+#include "construction/core/point.h"
+
+namespace gridpoly {
+
+// Working memory of direct_insert_all_points, kept by the caller so that a
+// run of small builds allocates it once.
+struct DirectScratch {
+    std::vector<uint32_t> point_pool;  // the positions not yet drawn for the current edge
+    std::vector<uint32_t> inner;       // pending positions on the inner side of that edge
+};
+
+// insert_all_points with the same results in every respect (the polygon, the
+// pending points in their order, the edge pool, the counts, the generator
+// state), for small polygons, where triangulating costs more than testing
+// the drawn points one by one: it draws exactly as insert_one_point does but
+// keeps one point pool for the run, and finds can_insert's answer with the
+// cheap tests first: the side of the edge, then the pending points that lie
+// on its inner side (gathered once per edge), then the polygon edges whose
+// bounding boxes meet the new edges'. Relies on what the hull and the
+// insertion keep between steps (a simple clockwise polygon, y up, every
+// pending point strictly inside), as the triangulated phase does. May throw
+// std::bad_alloc; the arrays are then of no account.
+[[nodiscard]] InsertionResult direct_insert_all_points(uint32_t* edge_pool, uint32_t& edge_count,
+                                                       uint32_t& remaining, Point* points,
+                                                       uint32_t& vertex_count, Point* polygon,
+                                                       DirectScratch& scratch);
+
+}  // namespace gridpoly
