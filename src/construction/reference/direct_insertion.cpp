@@ -23,15 +23,17 @@ bool boxes_meet(const Box& u, const Box& v) {
     return u.x0 <= v.x1 && v.x0 <= u.x1 && u.y0 <= v.y1 && v.y0 <= u.y1;
 }
 
-// The edge being tried and its ends.
+// The edge being tried and its ends, and the polygon edge that last rejected
+// one of its candidates (vertex_count when none has).
 struct TriedEdge {
     uint32_t b, b1;
     Point a_end, b_end;
+    uint32_t blocking;
 };
 
 TriedEdge tried_edge(uint32_t b, uint32_t vertex_count, const Point* polygon) {
     const uint32_t b1 = b + 1 == vertex_count ? 0 : b + 1;
-    return TriedEdge{b, b1, polygon[b], polygon[b1]};
+    return TriedEdge{b, b1, polygon[b], polygon[b1], vertex_count};
 }
 
 // The pending positions on the inner side of the edge or on its line: the only
@@ -44,32 +46,51 @@ void gather_inner(const TriedEdge& edge, uint32_t remaining, const Point* points
     }
 }
 
+// Whether polygon edge i meets the new edge A-P or P-B (within the boxes ap
+// and pb), other than where it shares their polygon end.
+bool meets_new_edges(const TriedEdge& edge, const Point& p, const Box& ap, const Box& pb,
+                     uint32_t i, uint32_t vertex_count, const Point* polygon) {
+    const uint32_t j = i + 1 == vertex_count ? 0 : i + 1;
+    const Point& u = polygon[i];
+    const Point& v = polygon[j];
+    const Box uv = box_of(u, v);
+    return (i != edge.b && j != edge.b && boxes_meet(ap, uv) &&
+            segments_meet(edge.a_end, p, u, v)) ||
+           (i != edge.b1 && j != edge.b1 && boxes_meet(pb, uv) &&
+            segments_meet(p, edge.b_end, u, v));
+}
+
 // can_insert(edge.b, c, ...) by other means. A point on the outer side of the
 // edge meets another polygon edge whenever every pending point lies strictly
 // inside the polygon, and no segment meets one whose box its own box misses;
 // the remaining tests are can_insert's, in another order, which does not
-// change a conjunction.
-bool accepts(const TriedEdge& edge, uint32_t c, const Point* points, uint32_t vertex_count,
-             const Point* polygon, const std::vector<uint32_t>& inner) {
+// change a conjunction. A pending point or polygon edge that rejects one of
+// the edge's candidates often rejects the next: it is tested first.
+bool accepts(TriedEdge& edge, uint32_t c, const Point* points, uint32_t vertex_count,
+             const Point* polygon, std::vector<uint32_t>& inner) {
     const Point& a = edge.a_end;
     const Point& b = edge.b_end;
     const Point& p = points[c];
     if (orient(a, b, p) >= 0) return false;
-    for (const uint32_t k : inner) {
+    const auto inner_count = static_cast<uint32_t>(inner.size());
+    for (uint32_t at = 0; at < inner_count; ++at) {
+        const uint32_t k = inner[at];
         const Point& q = points[k];
-        if (k != c && orient(p, b, q) >= 0 && orient(a, p, q) >= 0) return false;
+        if (k != c && orient(p, b, q) >= 0 && orient(a, p, q) >= 0) {
+            inner[at] = inner[0];
+            inner[0] = k;
+            return false;
+        }
     }
     const Box ap = box_of(a, p);
     const Box pb = box_of(p, b);
+    if (edge.blocking != vertex_count &&
+        meets_new_edges(edge, p, ap, pb, edge.blocking, vertex_count, polygon)) {
+        return false;
+    }
     for (uint32_t i = 0; i < vertex_count; ++i) {
-        const uint32_t j = i + 1 == vertex_count ? 0 : i + 1;
-        const Point& u = polygon[i];
-        const Point& v = polygon[j];
-        const Box uv = box_of(u, v);
-        if (i != edge.b && j != edge.b && boxes_meet(ap, uv) && segments_meet(a, p, u, v)) {
-            return false;
-        }
-        if (i != edge.b1 && j != edge.b1 && boxes_meet(pb, uv) && segments_meet(p, b, u, v)) {
+        if (meets_new_edges(edge, p, ap, pb, i, vertex_count, polygon)) {
+            edge.blocking = i;
             return false;
         }
     }
