@@ -10,10 +10,7 @@
 namespace gridpoly {
 namespace {
 
-// An axis-aligned box, closed.
-struct Box {
-    int32_t x0, y0, x1, y1;
-};
+using Box = SegmentBox;
 
 Box box_of(const Point& a, const Point& b) {
     return Box{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
@@ -49,11 +46,11 @@ void gather_inner(const TriedEdge& edge, uint32_t remaining, const Point* points
 // Whether polygon edge i meets the new edge A-P or P-B (within the boxes ap
 // and pb), other than where it shares their polygon end.
 bool meets_new_edges(const TriedEdge& edge, const Point& p, const Box& ap, const Box& pb,
-                     uint32_t i, uint32_t vertex_count, const Point* polygon) {
+                     uint32_t i, uint32_t vertex_count, const Point* polygon, const Box* edge_box) {
     const uint32_t j = i + 1 == vertex_count ? 0 : i + 1;
     const Point& u = polygon[i];
     const Point& v = polygon[j];
-    const Box uv = box_of(u, v);
+    const Box& uv = edge_box[i];
     return (i != edge.b && j != edge.b && boxes_meet(ap, uv) &&
             segments_meet(edge.a_end, p, u, v)) ||
            (i != edge.b1 && j != edge.b1 && boxes_meet(pb, uv) &&
@@ -67,7 +64,7 @@ bool meets_new_edges(const TriedEdge& edge, const Point& p, const Box& ap, const
 // change a conjunction. A pending point or polygon edge that rejects one of
 // the edge's candidates often rejects the next: it is tested first.
 bool accepts(TriedEdge& edge, uint32_t c, const Point* points, uint32_t vertex_count,
-             const Point* polygon, std::vector<uint32_t>& inner) {
+             const Point* polygon, std::vector<uint32_t>& inner, const Box* edge_box) {
     const Point& a = edge.a_end;
     const Point& b = edge.b_end;
     const Point& p = points[c];
@@ -85,11 +82,11 @@ bool accepts(TriedEdge& edge, uint32_t c, const Point* points, uint32_t vertex_c
     const Box ap = box_of(a, p);
     const Box pb = box_of(p, b);
     if (edge.blocking != vertex_count &&
-        meets_new_edges(edge, p, ap, pb, edge.blocking, vertex_count, polygon)) {
+        meets_new_edges(edge, p, ap, pb, edge.blocking, vertex_count, polygon, edge_box)) {
         return false;
     }
     for (uint32_t i = 0; i < vertex_count; ++i) {
-        if (meets_new_edges(edge, p, ap, pb, i, vertex_count, polygon)) {
+        if (meets_new_edges(edge, p, ap, pb, i, vertex_count, polygon, edge_box)) {
             edge.blocking = i;
             return false;
         }
@@ -114,8 +111,13 @@ InsertionResult direct_insert_all_points(uint32_t* edge_pool, uint32_t& edge_cou
     std::vector<uint32_t>& pool = scratch.point_pool;
     pool.resize(remaining);
     scratch.inner.reserve(remaining);
+    scratch.edge_box.resize(vertex_count + remaining);
+    Box* edge_box = scratch.edge_box.data();
     uint32_t state = rng_get_state();
     while (remaining != 0) {
+        for (uint32_t i = 0; i < vertex_count; ++i) {
+            edge_box[i] = box_of(polygon[i], polygon[i + 1 == vertex_count ? 0 : i + 1]);
+        }
         uint32_t count = 0;
         TriedEdge edge{};
         uint32_t c = 0;
@@ -131,7 +133,7 @@ InsertionResult direct_insert_all_points(uint32_t* edge_pool, uint32_t& edge_cou
                 gather_inner(edge, remaining, points, scratch.inner);
             }
             c = draw_from(pool.data(), count, state);
-            if (accepts(edge, c, points, vertex_count, polygon, scratch.inner)) break;
+            if (accepts(edge, c, points, vertex_count, polygon, scratch.inner, edge_box)) break;
         }
         const uint32_t b = edge.b;
         insert_vertex(b, c, remaining, points, vertex_count, polygon);

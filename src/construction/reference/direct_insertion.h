@@ -8,11 +8,17 @@
 
 namespace gridpoly {
 
+// A closed axis-aligned box.
+struct SegmentBox {
+    int32_t x0, y0, x1, y1;
+};
+
 // Working memory of direct_insert_all_points, kept by the caller so that a
 // run of small builds allocates it once.
 struct DirectScratch {
     std::vector<uint32_t> point_pool;  // the positions not yet drawn for the current edge
     std::vector<uint32_t> inner;       // pending positions on the inner side of that edge
+    std::vector<SegmentBox> edge_box;  // per polygon edge, as the current step found them
 };
 
 // insert_all_points with the same results in every respect (the polygon, the
