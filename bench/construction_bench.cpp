@@ -143,7 +143,7 @@ void BM_SmallBatch(benchmark::State& state) {
             case SmallPhase::TRIANGULATED:
                 result = triangulated_insert_all_points_budgeted(
                     run.edge_pool.data(), run.edge_count, run.remaining, run.points.data(),
-                    run.vertex_count, run.polygon.data(), 256);
+                    run.vertex_count, run.polygon.data(), 256, scratch);
                 break;
         }
         if (result == InsertionResult::NONCONVERGENCE) ++nonconvergent;
@@ -155,7 +155,7 @@ void BM_SmallBatch(benchmark::State& state) {
 }
 
 BENCHMARK(BM_SmallBatch)
-    ->ArgsProduct({{10, 20, 30, 40, 50, 60, 70, 80, 100, 200},
+    ->ArgsProduct({{10, 20, 30, 40, 50, 60, 70, 80, 100, 120, 150, 200},
                    {16, 256, 32768},
                    {static_cast<int64_t>(SmallPhase::PROGRAM),
                     static_cast<int64_t>(SmallPhase::DIRECT),

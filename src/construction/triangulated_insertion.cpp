@@ -43,7 +43,7 @@ constexpr uint32_t NO_POINT = 0xFFFFFFFFu;
 
 // Polygons of at most this many vertices are built faster by testing the
 // drawn points directly (direct_insert_all_points) than by triangulating.
-constexpr uint32_t DIRECT_MAX_VERTICES = 64;
+constexpr uint32_t DIRECT_MAX_VERTICES = 100;
 
 // A search that enters more triangles than this (an edge that sees far, such
 // as a very short one) gives way to testing the drawn points one by one.
@@ -313,6 +313,15 @@ InsertionResult triangulated_insert_all_points_budgeted(uint32_t* edge_pool, uin
                                                         size_t search_budget) {
     return insert_guarded(edge_pool, edge_count, remaining, points, vertex_count, polygon, nullptr,
                           search_budget, false);
+}
+
+InsertionResult triangulated_insert_all_points_budgeted(uint32_t* edge_pool, uint32_t& edge_count,
+                                                        uint32_t& remaining, Point* points,
+                                                        uint32_t& vertex_count, Point* polygon,
+                                                        size_t search_budget,
+                                                        InsertionScratch& scratch) {
+    return insert_guarded(edge_pool, edge_count, remaining, points, vertex_count, polygon, nullptr,
+                          search_budget, false, nullptr, nullptr, &scratch);
 }
 
 }  // namespace gridpoly

@@ -26,4 +26,10 @@ namespace gridpoly {
     uint32_t* edge_pool, uint32_t& edge_count, uint32_t& remaining, Point* points,
     uint32_t& vertex_count, Point* polygon, size_t search_budget);
 
+// The same in the working memory of scratch, for benchmarks that set the
+// triangulation beside the direct tests on small polygons.
+[[nodiscard]] InsertionResult triangulated_insert_all_points_budgeted(
+    uint32_t* edge_pool, uint32_t& edge_count, uint32_t& remaining, Point* points,
+    uint32_t& vertex_count, Point* polygon, size_t search_budget, InsertionScratch& scratch);
+
 }  // namespace gridpoly

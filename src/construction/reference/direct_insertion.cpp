@@ -2,10 +2,18 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "construction/core/predicates.h"
 #include "construction/core/random_source.h"
 #include "construction/reference/point_insertion.h"
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+// Per-function target, so that the product builds for any x86-64 and takes
+// the vector form where the processor has it.
+#define GRIDPOLY_DIRECT_AVX2 __attribute__((target("avx2")))
+#endif
 
 namespace gridpoly {
 namespace {
@@ -36,11 +44,76 @@ TriedEdge tried_edge(uint32_t b, uint32_t vertex_count, const Point* polygon) {
 // The pending positions on the inner side of the edge or on its line: the only
 // ones its triangles can hold.
 void gather_inner(const TriedEdge& edge, uint32_t remaining, const Point* points,
-                  std::vector<uint32_t>& inner) {
-    inner.clear();
+                  DirectScratch& scratch) {
+    scratch.inner.clear();
+    scratch.inner_x.clear();
+    scratch.inner_y.clear();
     for (uint32_t k = 0; k < remaining; ++k) {
-        if (orient(edge.b_end, edge.a_end, points[k]) >= 0) inner.push_back(k);
+        if (orient(edge.b_end, edge.a_end, points[k]) >= 0) {
+            scratch.inner.push_back(k);
+            scratch.inner_x.push_back(points[k].x);
+            scratch.inner_y.push_back(points[k].y);
+        }
     }
+}
+
+// The first inner point from index `from` on that lies in the closed
+// triangle A, B, P (on the inner side of A -> B already), other than P itself
+// (position c): its index, or the count when there is none. The same sums
+// as orient, in the same 32-bit arithmetic.
+uint32_t first_in_triangle_from(const DirectScratch& scratch, uint32_t from, const Point& a,
+                                const Point& b, const Point& p, uint32_t c) {
+    const auto count = static_cast<uint32_t>(scratch.inner.size());
+    for (uint32_t at = from; at < count; ++at) {
+        const Point q{scratch.inner_x[at], scratch.inner_y[at]};
+        if (scratch.inner[at] != c && orient(p, b, q) >= 0 && orient(a, p, q) >= 0) return at;
+    }
+    return count;
+}
+
+#ifdef GRIDPOLY_DIRECT_AVX2
+// The same, eight inner points at a time.
+GRIDPOLY_DIRECT_AVX2 uint32_t first_in_triangle_avx2(const DirectScratch& scratch, const Point& a,
+                                                     const Point& b, const Point& p, uint32_t c) {
+    const auto count = static_cast<uint32_t>(scratch.inner.size());
+    // orient(p, b, q) = (b.x - p.x) (q.y - p.y) - (b.y - p.y) (q.x - p.x), and
+    // orient(a, p, q) = (p.x - a.x) (q.y - a.y) - (p.y - a.y) (q.x - a.x).
+    const __m256i pbx = _mm256_set1_epi32(b.x - p.x), pby = _mm256_set1_epi32(b.y - p.y);
+    const __m256i apx = _mm256_set1_epi32(p.x - a.x), apy = _mm256_set1_epi32(p.y - a.y);
+    const __m256i px = _mm256_set1_epi32(p.x), py = _mm256_set1_epi32(p.y);
+    const __m256i ax = _mm256_set1_epi32(a.x), ay = _mm256_set1_epi32(a.y);
+    const __m256i candidate = _mm256_set1_epi32(static_cast<int32_t>(c));
+    uint32_t at = 0;
+    for (; at + 8 <= count; at += 8) {
+        const __m256i qx =
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(scratch.inner_x.data() + at));
+        const __m256i qy =
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(scratch.inner_y.data() + at));
+        const __m256i position =
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(scratch.inner.data() + at));
+        const __m256i at_b = _mm256_sub_epi32(_mm256_mullo_epi32(pbx, _mm256_sub_epi32(qy, py)),
+                                              _mm256_mullo_epi32(pby, _mm256_sub_epi32(qx, px)));
+        const __m256i at_a = _mm256_sub_epi32(_mm256_mullo_epi32(apx, _mm256_sub_epi32(qy, ay)),
+                                              _mm256_mullo_epi32(apy, _mm256_sub_epi32(qx, ax)));
+        // In the triangle: both sums' sign bits clear, and not P itself.
+        const __m256i outside =
+            _mm256_or_si256(_mm256_or_si256(at_b, at_a), _mm256_cmpeq_epi32(position, candidate));
+        const auto inside =
+            static_cast<uint32_t>(~_mm256_movemask_ps(_mm256_castsi256_ps(outside))) & 0xFFu;
+        if (inside != 0) return at + static_cast<uint32_t>(__builtin_ctz(inside));
+    }
+    return first_in_triangle_from(scratch, at, a, b, p, c);
+}
+
+const bool VECTOR_TRIANGLE_TEST = __builtin_cpu_supports("avx2") != 0;
+#endif
+
+uint32_t first_in_triangle(const DirectScratch& scratch, const Point& a, const Point& b,
+                           const Point& p, uint32_t c) {
+#ifdef GRIDPOLY_DIRECT_AVX2
+    if (VECTOR_TRIANGLE_TEST) return first_in_triangle_avx2(scratch, a, b, p, c);
+#endif
+    return first_in_triangle_from(scratch, 0, a, b, p, c);
 }
 
 // Whether polygon edge i meets the new edge A-P or P-B (within the boxes ap
@@ -64,29 +137,30 @@ bool meets_new_edges(const TriedEdge& edge, const Point& p, const Box& ap, const
 // change a conjunction. A pending point or polygon edge that rejects one of
 // the edge's candidates often rejects the next: it is tested first.
 bool accepts(TriedEdge& edge, uint32_t c, const Point* points, uint32_t vertex_count,
-             const Point* polygon, std::vector<uint32_t>& inner, const Box* edge_box) {
+             const Point* polygon, DirectScratch& scratch, const Box* edge_box) {
     const Point& a = edge.a_end;
     const Point& b = edge.b_end;
     const Point& p = points[c];
     if (orient(a, b, p) >= 0) return false;
-    const auto inner_count = static_cast<uint32_t>(inner.size());
-    for (uint32_t at = 0; at < inner_count; ++at) {
-        const uint32_t k = inner[at];
-        const Point& q = points[k];
-        if (k != c && orient(p, b, q) >= 0 && orient(a, p, q) >= 0) {
-            inner[at] = inner[0];
-            inner[0] = k;
-            return false;
-        }
+    const uint32_t at = first_in_triangle(scratch, a, b, p, c);
+    if (at != scratch.inner.size()) {
+        std::swap(scratch.inner[at], scratch.inner[0]);
+        std::swap(scratch.inner_x[at], scratch.inner_x[0]);
+        std::swap(scratch.inner_y[at], scratch.inner_y[0]);
+        return false;
     }
     const Box ap = box_of(a, p);
     const Box pb = box_of(p, b);
+    const Box abp{std::min(ap.x0, pb.x0), std::min(ap.y0, pb.y0), std::max(ap.x1, pb.x1),
+                  std::max(ap.y1, pb.y1)};
     if (edge.blocking != vertex_count &&
         meets_new_edges(edge, p, ap, pb, edge.blocking, vertex_count, polygon, edge_box)) {
         return false;
     }
     for (uint32_t i = 0; i < vertex_count; ++i) {
-        if (meets_new_edges(edge, p, ap, pb, i, vertex_count, polygon, edge_box)) {
+        // Most edges lie clear of the triangle's box.
+        if (boxes_meet(abp, edge_box[i]) &&
+            meets_new_edges(edge, p, ap, pb, i, vertex_count, polygon, edge_box)) {
             edge.blocking = i;
             return false;
         }
@@ -111,6 +185,8 @@ InsertionResult direct_insert_all_points(uint32_t* edge_pool, uint32_t& edge_cou
     std::vector<uint32_t>& pool = scratch.point_pool;
     pool.resize(remaining);
     scratch.inner.reserve(remaining);
+    scratch.inner_x.reserve(remaining);
+    scratch.inner_y.reserve(remaining);
     scratch.edge_box.resize(vertex_count + remaining);
     Box* edge_box = scratch.edge_box.data();
     uint32_t state = rng_get_state();
@@ -130,10 +206,10 @@ InsertionResult direct_insert_all_points(uint32_t* edge_pool, uint32_t& edge_cou
                 for (uint32_t k = 0; k < remaining; ++k) pool[k] = k;
                 count = remaining;
                 edge = tried_edge(draw_from(edge_pool, edge_count, state), vertex_count, polygon);
-                gather_inner(edge, remaining, points, scratch.inner);
+                gather_inner(edge, remaining, points, scratch);
             }
             c = draw_from(pool.data(), count, state);
-            if (accepts(edge, c, points, vertex_count, polygon, scratch.inner, edge_box)) break;
+            if (accepts(edge, c, points, vertex_count, polygon, scratch, edge_box)) break;
         }
         const uint32_t b = edge.b;
         insert_vertex(b, c, remaining, points, vertex_count, polygon);

@@ -17,7 +17,10 @@ struct SegmentBox {
 // run of small builds allocates it once.
 struct DirectScratch {
     std::vector<uint32_t> point_pool;  // the positions not yet drawn for the current edge
-    std::vector<uint32_t> inner;       // pending positions on the inner side of that edge
+    // The pending points on the inner side of that edge, or on its line: their
+    // positions and coordinates side by side, so that eight are tested at once.
+    std::vector<uint32_t> inner;
+    std::vector<int32_t> inner_x, inner_y;
     std::vector<SegmentBox> edge_box;  // per polygon edge, as the current step found them
 };
 
