@@ -18,7 +18,10 @@
 namespace gridpoly {
 namespace {
 
-using Box = SegmentBox;
+// A closed axis-aligned box.
+struct Box {
+    int32_t x0, y0, x1, y1;
+};
 
 Box box_of(const Point& a, const Point& b) {
     return Box{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
@@ -105,13 +108,13 @@ GRIDPOLY_DIRECT_AVX2 uint32_t first_in_triangle_avx2(const DirectScratch& scratc
     return first_in_triangle_from(scratch, at, a, b, p, c);
 }
 
-const bool VECTOR_TRIANGLE_TEST = __builtin_cpu_supports("avx2") != 0;
+const bool VECTOR_TESTS = __builtin_cpu_supports("avx2") != 0;
 #endif
 
 uint32_t first_in_triangle(const DirectScratch& scratch, const Point& a, const Point& b,
                            const Point& p, uint32_t c) {
 #ifdef GRIDPOLY_DIRECT_AVX2
-    if (VECTOR_TRIANGLE_TEST) return first_in_triangle_avx2(scratch, a, b, p, c);
+    if (VECTOR_TESTS) return first_in_triangle_avx2(scratch, a, b, p, c);
 #endif
     return first_in_triangle_from(scratch, 0, a, b, p, c);
 }
@@ -119,15 +122,76 @@ uint32_t first_in_triangle(const DirectScratch& scratch, const Point& a, const P
 // Whether polygon edge i meets the new edge A-P or P-B (within the boxes ap
 // and pb), other than where it shares their polygon end.
 bool meets_new_edges(const TriedEdge& edge, const Point& p, const Box& ap, const Box& pb,
-                     uint32_t i, uint32_t vertex_count, const Point* polygon, const Box* edge_box) {
+                     uint32_t i, uint32_t vertex_count, const Point* polygon,
+                     const DirectScratch& scratch) {
     const uint32_t j = i + 1 == vertex_count ? 0 : i + 1;
     const Point& u = polygon[i];
     const Point& v = polygon[j];
-    const Box& uv = edge_box[i];
+    const Box uv{scratch.box_x0[i], scratch.box_y0[i], scratch.box_x1[i], scratch.box_y1[i]};
     return (i != edge.b && j != edge.b && boxes_meet(ap, uv) &&
             segments_meet(edge.a_end, p, u, v)) ||
            (i != edge.b1 && j != edge.b1 && boxes_meet(pb, uv) &&
             segments_meet(p, edge.b_end, u, v));
+}
+
+// The first polygon edge from `from` on whose box meets the triangle's box
+// abp and that meets A-P or P-B: its index, or vertex_count.
+uint32_t first_meeting_edge_from(const TriedEdge& edge, const Point& p, const Box& abp,
+                                 const Box& ap, const Box& pb, uint32_t from, uint32_t vertex_count,
+                                 const Point* polygon, const DirectScratch& scratch) {
+    for (uint32_t i = from; i < vertex_count; ++i) {
+        const Box uv{scratch.box_x0[i], scratch.box_y0[i], scratch.box_x1[i], scratch.box_y1[i]};
+        // Most edges lie clear of the triangle's box.
+        if (boxes_meet(abp, uv) &&
+            meets_new_edges(edge, p, ap, pb, i, vertex_count, polygon, scratch)) {
+            return i;
+        }
+    }
+    return vertex_count;
+}
+
+#ifdef GRIDPOLY_DIRECT_AVX2
+// The same, with the boxes compared eight at a time.
+GRIDPOLY_DIRECT_AVX2 uint32_t first_meeting_edge_avx2(const TriedEdge& edge, const Point& p,
+                                                      const Box& abp, const Box& ap, const Box& pb,
+                                                      uint32_t vertex_count, const Point* polygon,
+                                                      const DirectScratch& scratch) {
+    const __m256i x0 = _mm256_set1_epi32(abp.x0), y0 = _mm256_set1_epi32(abp.y0);
+    const __m256i x1 = _mm256_set1_epi32(abp.x1), y1 = _mm256_set1_epi32(abp.y1);
+    uint32_t at = 0;
+    for (; at + 8 <= vertex_count; at += 8) {
+        const __m256i ux0 =
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(scratch.box_x0.data() + at));
+        const __m256i uy0 =
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(scratch.box_y0.data() + at));
+        const __m256i ux1 =
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(scratch.box_x1.data() + at));
+        const __m256i uy1 =
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(scratch.box_y1.data() + at));
+        // Apart: one box wholly beyond the other on either axis.
+        const __m256i apart = _mm256_or_si256(
+            _mm256_or_si256(_mm256_cmpgt_epi32(ux0, x1), _mm256_cmpgt_epi32(x0, ux1)),
+            _mm256_or_si256(_mm256_cmpgt_epi32(uy0, y1), _mm256_cmpgt_epi32(y0, uy1)));
+        auto near = static_cast<uint32_t>(~_mm256_movemask_ps(_mm256_castsi256_ps(apart))) & 0xFFu;
+        while (near != 0) {
+            const uint32_t i = at + static_cast<uint32_t>(__builtin_ctz(near));
+            if (meets_new_edges(edge, p, ap, pb, i, vertex_count, polygon, scratch)) return i;
+            near &= near - 1;
+        }
+    }
+    return first_meeting_edge_from(edge, p, abp, ap, pb, at, vertex_count, polygon, scratch);
+}
+#endif
+
+uint32_t first_meeting_edge(const TriedEdge& edge, const Point& p, const Box& abp, const Box& ap,
+                            const Box& pb, uint32_t vertex_count, const Point* polygon,
+                            const DirectScratch& scratch) {
+#ifdef GRIDPOLY_DIRECT_AVX2
+    if (VECTOR_TESTS) {
+        return first_meeting_edge_avx2(edge, p, abp, ap, pb, vertex_count, polygon, scratch);
+    }
+#endif
+    return first_meeting_edge_from(edge, p, abp, ap, pb, 0, vertex_count, polygon, scratch);
 }
 
 // can_insert(edge.b, c, ...) by other means. A point on the outer side of the
@@ -137,7 +201,7 @@ bool meets_new_edges(const TriedEdge& edge, const Point& p, const Box& ap, const
 // change a conjunction. A pending point or polygon edge that rejects one of
 // the edge's candidates often rejects the next: it is tested first.
 bool accepts(TriedEdge& edge, uint32_t c, const Point* points, uint32_t vertex_count,
-             const Point* polygon, DirectScratch& scratch, const Box* edge_box) {
+             const Point* polygon, DirectScratch& scratch) {
     const Point& a = edge.a_end;
     const Point& b = edge.b_end;
     const Point& p = points[c];
@@ -154,18 +218,14 @@ bool accepts(TriedEdge& edge, uint32_t c, const Point* points, uint32_t vertex_c
     const Box abp{std::min(ap.x0, pb.x0), std::min(ap.y0, pb.y0), std::max(ap.x1, pb.x1),
                   std::max(ap.y1, pb.y1)};
     if (edge.blocking != vertex_count &&
-        meets_new_edges(edge, p, ap, pb, edge.blocking, vertex_count, polygon, edge_box)) {
+        meets_new_edges(edge, p, ap, pb, edge.blocking, vertex_count, polygon, scratch)) {
         return false;
     }
-    for (uint32_t i = 0; i < vertex_count; ++i) {
-        // Most edges lie clear of the triangle's box.
-        if (boxes_meet(abp, edge_box[i]) &&
-            meets_new_edges(edge, p, ap, pb, i, vertex_count, polygon, edge_box)) {
-            edge.blocking = i;
-            return false;
-        }
-    }
-    return true;
+    const uint32_t meeting =
+        first_meeting_edge(edge, p, abp, ap, pb, vertex_count, polygon, scratch);
+    if (meeting == vertex_count) return true;
+    edge.blocking = meeting;
+    return false;
 }
 
 // pool_draw from a carried generator state.
@@ -187,12 +247,18 @@ InsertionResult direct_insert_all_points(uint32_t* edge_pool, uint32_t& edge_cou
     scratch.inner.reserve(remaining);
     scratch.inner_x.reserve(remaining);
     scratch.inner_y.reserve(remaining);
-    scratch.edge_box.resize(vertex_count + remaining);
-    Box* edge_box = scratch.edge_box.data();
+    for (std::vector<int32_t>* corner :
+         {&scratch.box_x0, &scratch.box_y0, &scratch.box_x1, &scratch.box_y1}) {
+        corner->resize(vertex_count + remaining);
+    }
     uint32_t state = rng_get_state();
     while (remaining != 0) {
         for (uint32_t i = 0; i < vertex_count; ++i) {
-            edge_box[i] = box_of(polygon[i], polygon[i + 1 == vertex_count ? 0 : i + 1]);
+            const Box uv = box_of(polygon[i], polygon[i + 1 == vertex_count ? 0 : i + 1]);
+            scratch.box_x0[i] = uv.x0;
+            scratch.box_y0[i] = uv.y0;
+            scratch.box_x1[i] = uv.x1;
+            scratch.box_y1[i] = uv.y1;
         }
         uint32_t count = 0;
         TriedEdge edge{};
@@ -209,7 +275,7 @@ InsertionResult direct_insert_all_points(uint32_t* edge_pool, uint32_t& edge_cou
                 gather_inner(edge, remaining, points, scratch);
             }
             c = draw_from(pool.data(), count, state);
-            if (accepts(edge, c, points, vertex_count, polygon, scratch, edge_box)) break;
+            if (accepts(edge, c, points, vertex_count, polygon, scratch)) break;
         }
         const uint32_t b = edge.b;
         insert_vertex(b, c, remaining, points, vertex_count, polygon);

@@ -8,11 +8,6 @@
 
 namespace gridpoly {
 
-// A closed axis-aligned box.
-struct SegmentBox {
-    int32_t x0, y0, x1, y1;
-};
-
 // Working memory of direct_insert_all_points, kept by the caller so that a
 // run of small builds allocates it once.
 struct DirectScratch {
@@ -21,7 +16,9 @@ struct DirectScratch {
     // positions and coordinates side by side, so that eight are tested at once.
     std::vector<uint32_t> inner;
     std::vector<int32_t> inner_x, inner_y;
-    std::vector<SegmentBox> edge_box;  // per polygon edge, as the current step found them
+    // Per polygon edge, as the current step found them: its box, corners
+    // side by side as well.
+    std::vector<int32_t> box_x0, box_y0, box_x1, box_y1;
 };
 
 // insert_all_points with the same results in every respect (the polygon, the
