@@ -13,6 +13,7 @@
 // Per-function target, so that the product builds for any x86-64 and takes
 // the vector form where the processor has it.
 #define GRIDPOLY_DIRECT_AVX2 __attribute__((target("avx2")))
+#define GRIDPOLY_DIRECT_BMI2 __attribute__((target("bmi,bmi2,popcnt")))
 #endif
 
 namespace gridpoly {
@@ -237,13 +238,67 @@ uint32_t draw_from(uint32_t* values, uint32_t& count, uint32_t& state) {
     return drawn;
 }
 
+// The point pool's draws. The pool only ever holds the positions not drawn
+// yet in increasing order (it is filled with 0 .. remaining - 1 and a draw
+// closes its gap), so its entry at a drawn place is the place-th of those
+// positions: with bits for them, a count of bits per word and a select
+// within one take the place of moving the pool's tail.
+struct PointPool {
+    uint32_t* values;
+    uint64_t* bits;
+    uint32_t words;
+};
+
+#ifdef GRIDPOLY_DIRECT_AVX2
+const bool SELECTS_BITS =
+    __builtin_cpu_supports("bmi2") != 0 && __builtin_cpu_supports("popcnt") != 0;
+
+GRIDPOLY_DIRECT_BMI2 uint32_t draw_bit(uint64_t* bits, uint32_t place) {
+    uint32_t w = 0;
+    for (;; ++w) {
+        const auto held = static_cast<uint32_t>(__builtin_popcountll(bits[w]));
+        if (place < held) break;
+        place -= held;
+    }
+    const auto bit =
+        static_cast<uint32_t>(__builtin_ctzll(_pdep_u64(uint64_t{1} << place, bits[w])));
+    bits[w] &= ~(uint64_t{1} << bit);
+    return 64 * w + bit;
+}
+#endif
+
+void fill_pool(PointPool& pool, uint32_t remaining) {
+#ifdef GRIDPOLY_DIRECT_AVX2
+    if (SELECTS_BITS) {
+        for (uint32_t w = 0; w < pool.words; ++w) {
+            const uint32_t held = std::min(64u, remaining - std::min(remaining, 64 * w));
+            pool.bits[w] = held == 64 ? ~uint64_t{0} : (uint64_t{1} << held) - 1;
+        }
+        return;
+    }
+#endif
+    for (uint32_t k = 0; k < remaining; ++k) pool.values[k] = k;
+}
+
+uint32_t draw_from_pool(PointPool& pool, uint32_t& count, uint32_t& state) {
+#ifdef GRIDPOLY_DIRECT_AVX2
+    if (SELECTS_BITS) {
+        const uint32_t place = draw_position(state, count);
+        --count;
+        return draw_bit(pool.bits, place);
+    }
+#endif
+    return draw_from(pool.values, count, state);
+}
+
 }  // namespace
 
 InsertionResult direct_insert_all_points(uint32_t* edge_pool, uint32_t& edge_count,
                                          uint32_t& remaining, Point* points, uint32_t& vertex_count,
                                          Point* polygon, DirectScratch& scratch) {
-    std::vector<uint32_t>& pool = scratch.point_pool;
-    pool.resize(remaining);
+    scratch.point_pool.resize(remaining);
+    scratch.pool_bits.resize(remaining / 64 + 1);
+    PointPool pool{scratch.point_pool.data(), scratch.pool_bits.data(), remaining / 64 + 1};
     scratch.inner.reserve(remaining);
     scratch.inner_x.reserve(remaining);
     scratch.inner_y.reserve(remaining);
@@ -269,12 +324,12 @@ InsertionResult direct_insert_all_points(uint32_t* edge_pool, uint32_t& edge_cou
                     rng_set_state(state);
                     return InsertionResult::NONCONVERGENCE;
                 }
-                for (uint32_t k = 0; k < remaining; ++k) pool[k] = k;
+                fill_pool(pool, remaining);
                 count = remaining;
                 edge = tried_edge(draw_from(edge_pool, edge_count, state), vertex_count, polygon);
                 gather_inner(edge, remaining, points, scratch);
             }
-            c = draw_from(pool.data(), count, state);
+            c = draw_from_pool(pool, count, state);
             if (accepts(edge, c, points, vertex_count, polygon, scratch)) break;
         }
         const uint32_t b = edge.b;

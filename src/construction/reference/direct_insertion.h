@@ -11,7 +11,10 @@ namespace gridpoly {
 // Working memory of direct_insert_all_points, kept by the caller so that a
 // run of small builds allocates it once.
 struct DirectScratch {
-    std::vector<uint32_t> point_pool;  // the positions not yet drawn for the current edge
+    // The positions not yet drawn for the current edge: in order, or as a set
+    // of bits where the processor selects the n-th set bit in one step.
+    std::vector<uint32_t> point_pool;
+    std::vector<uint64_t> pool_bits;
     // The pending points on the inner side of that edge, or on its line: their
     // positions and coordinates side by side, so that eight are tested at once.
     std::vector<uint32_t> inner;
