@@ -32,6 +32,14 @@ bool boxes_meet(const Box& u, const Box& v) {
     return u.x0 <= v.x1 && v.x0 <= u.x1 && u.y0 <= v.y1 && v.y0 <= u.y1;
 }
 
+void set_edge_box(DirectScratch& scratch, uint32_t i, const Point& u, const Point& v) {
+    const Box uv = box_of(u, v);
+    scratch.box_x0[i] = uv.x0;
+    scratch.box_y0[i] = uv.y0;
+    scratch.box_x1[i] = uv.x1;
+    scratch.box_y1[i] = uv.y1;
+}
+
 // The edge being tried and its ends, and the polygon edge that last rejected
 // one of its candidates (vertex_count when none has).
 struct TriedEdge {
@@ -49,16 +57,15 @@ TriedEdge tried_edge(uint32_t b, uint32_t vertex_count, const Point* polygon) {
 // ones its triangles can hold.
 void gather_inner(const TriedEdge& edge, uint32_t remaining, const Point* points,
                   DirectScratch& scratch) {
-    scratch.inner.clear();
-    scratch.inner_x.clear();
-    scratch.inner_y.clear();
+    // Each point is written, and kept by counting it: no branch on its side.
+    uint32_t count = 0;
     for (uint32_t k = 0; k < remaining; ++k) {
-        if (orient(edge.b_end, edge.a_end, points[k]) >= 0) {
-            scratch.inner.push_back(k);
-            scratch.inner_x.push_back(points[k].x);
-            scratch.inner_y.push_back(points[k].y);
-        }
+        scratch.inner[count] = k;
+        scratch.inner_x[count] = points[k].x;
+        scratch.inner_y[count] = points[k].y;
+        count += orient(edge.b_end, edge.a_end, points[k]) >= 0 ? 1u : 0u;
     }
+    scratch.inner_count = count;
 }
 
 // The first inner point from index `from` on that lies in the closed
@@ -67,7 +74,7 @@ void gather_inner(const TriedEdge& edge, uint32_t remaining, const Point* points
 // as orient, in the same 32-bit arithmetic.
 uint32_t first_in_triangle_from(const DirectScratch& scratch, uint32_t from, const Point& a,
                                 const Point& b, const Point& p, uint32_t c) {
-    const auto count = static_cast<uint32_t>(scratch.inner.size());
+    const uint32_t count = scratch.inner_count;
     for (uint32_t at = from; at < count; ++at) {
         const Point q{scratch.inner_x[at], scratch.inner_y[at]};
         if (scratch.inner[at] != c && orient(p, b, q) >= 0 && orient(a, p, q) >= 0) return at;
@@ -79,7 +86,7 @@ uint32_t first_in_triangle_from(const DirectScratch& scratch, uint32_t from, con
 // The same, eight inner points at a time.
 GRIDPOLY_DIRECT_AVX2 uint32_t first_in_triangle_avx2(const DirectScratch& scratch, const Point& a,
                                                      const Point& b, const Point& p, uint32_t c) {
-    const auto count = static_cast<uint32_t>(scratch.inner.size());
+    const uint32_t count = scratch.inner_count;
     // orient(p, b, q) = (b.x - p.x) (q.y - p.y) - (b.y - p.y) (q.x - p.x), and
     // orient(a, p, q) = (p.x - a.x) (q.y - a.y) - (p.y - a.y) (q.x - a.x).
     const __m256i pbx = _mm256_set1_epi32(b.x - p.x), pby = _mm256_set1_epi32(b.y - p.y);
@@ -208,7 +215,7 @@ bool accepts(TriedEdge& edge, uint32_t c, const Point* points, uint32_t vertex_c
     const Point& p = points[c];
     if (orient(a, b, p) >= 0) return false;
     const uint32_t at = first_in_triangle(scratch, a, b, p, c);
-    if (at != scratch.inner.size()) {
+    if (at != scratch.inner_count) {
         std::swap(scratch.inner[at], scratch.inner[0]);
         std::swap(scratch.inner_x[at], scratch.inner_x[0]);
         std::swap(scratch.inner_y[at], scratch.inner_y[0]);
@@ -299,22 +306,18 @@ InsertionResult direct_insert_all_points(uint32_t* edge_pool, uint32_t& edge_cou
     scratch.point_pool.resize(remaining);
     scratch.pool_bits.resize(remaining / 64 + 1);
     PointPool pool{scratch.point_pool.data(), scratch.pool_bits.data(), remaining / 64 + 1};
-    scratch.inner.reserve(remaining);
-    scratch.inner_x.reserve(remaining);
-    scratch.inner_y.reserve(remaining);
+    scratch.inner.resize(remaining);
+    scratch.inner_x.resize(remaining);
+    scratch.inner_y.resize(remaining);
     for (std::vector<int32_t>* corner :
          {&scratch.box_x0, &scratch.box_y0, &scratch.box_x1, &scratch.box_y1}) {
         corner->resize(vertex_count + remaining);
     }
+    for (uint32_t i = 0; i < vertex_count; ++i) {
+        set_edge_box(scratch, i, polygon[i], polygon[i + 1 == vertex_count ? 0 : i + 1]);
+    }
     uint32_t state = rng_get_state();
     while (remaining != 0) {
-        for (uint32_t i = 0; i < vertex_count; ++i) {
-            const Box uv = box_of(polygon[i], polygon[i + 1 == vertex_count ? 0 : i + 1]);
-            scratch.box_x0[i] = uv.x0;
-            scratch.box_y0[i] = uv.y0;
-            scratch.box_x1[i] = uv.x1;
-            scratch.box_y1[i] = uv.y1;
-        }
         uint32_t count = 0;
         TriedEdge edge{};
         uint32_t c = 0;
@@ -333,10 +336,16 @@ InsertionResult direct_insert_all_points(uint32_t* edge_pool, uint32_t& edge_cou
             if (accepts(edge, c, points, vertex_count, polygon, scratch)) break;
         }
         const uint32_t b = edge.b;
-        insert_vertex(b, c, remaining, points, vertex_count, polygon);
-        for (uint32_t i = 0; i < edge_count; ++i) {
-            if (edge_pool[i] > b) ++edge_pool[i];
+        // The edges after b move up one place, as their vertices do.
+        for (std::vector<int32_t>* corner :
+             {&scratch.box_x0, &scratch.box_y0, &scratch.box_x1, &scratch.box_y1}) {
+            std::memmove(corner->data() + b + 2, corner->data() + b + 1,
+                         (vertex_count - b - 1) * sizeof(int32_t));
         }
+        set_edge_box(scratch, b, edge.a_end, points[c]);
+        set_edge_box(scratch, b + 1, points[c], edge.b_end);
+        insert_vertex(b, c, remaining, points, vertex_count, polygon);
+        for (uint32_t i = 0; i < edge_count; ++i) edge_pool[i] += edge_pool[i] > b ? 1u : 0u;
         edge_pool[edge_count] = b;
         edge_pool[edge_count + 1] = b + 1;
         edge_count += 2;

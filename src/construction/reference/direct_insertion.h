@@ -19,6 +19,7 @@ struct DirectScratch {
     // positions and coordinates side by side, so that eight are tested at once.
     std::vector<uint32_t> inner;
     std::vector<int32_t> inner_x, inner_y;
+    uint32_t inner_count = 0;
     // Per polygon edge, as the current step found them: its box, corners
     // side by side as well.
     std::vector<int32_t> box_x0, box_y0, box_x1, box_y1;
