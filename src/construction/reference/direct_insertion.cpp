@@ -127,6 +127,14 @@ uint32_t first_in_triangle(const DirectScratch& scratch, const Point& a, const P
     return first_in_triangle_from(scratch, 0, a, b, p, c);
 }
 
+// Whether segment u-v can meet segment from-to: not when u and v lie strictly
+// on one side of the line through from and to.
+bool may_meet(const Point& from, const Point& to, const Point& u, const Point& v) {
+    const int32_t su = orient(from, to, u);
+    const int32_t sv = orient(from, to, v);
+    return !((su > 0 && sv > 0) || (su < 0 && sv < 0));
+}
+
 // Whether polygon edge i meets the new edge A-P or P-B (within the boxes ap
 // and pb), other than where it shares their polygon end.
 bool meets_new_edges(const TriedEdge& edge, const Point& p, const Box& ap, const Box& pb,
@@ -136,9 +144,9 @@ bool meets_new_edges(const TriedEdge& edge, const Point& p, const Box& ap, const
     const Point& u = polygon[i];
     const Point& v = polygon[j];
     const Box uv{scratch.box_x0[i], scratch.box_y0[i], scratch.box_x1[i], scratch.box_y1[i]};
-    return (i != edge.b && j != edge.b && boxes_meet(ap, uv) &&
+    return (i != edge.b && j != edge.b && boxes_meet(ap, uv) && may_meet(edge.a_end, p, u, v) &&
             segments_meet(edge.a_end, p, u, v)) ||
-           (i != edge.b1 && j != edge.b1 && boxes_meet(pb, uv) &&
+           (i != edge.b1 && j != edge.b1 && boxes_meet(pb, uv) && may_meet(p, edge.b_end, u, v) &&
             segments_meet(p, edge.b_end, u, v));
 }
 
