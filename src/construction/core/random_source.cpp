@@ -129,6 +129,35 @@ uint32_t untaken_cell(const TakenNode* nodes, uint32_t t, uint32_t position) {
     return position + taken_below;
 }
 
+// Up to this many points the taken cells are kept as a sorted array instead:
+// a walk along it and a short move cost less than the treap's descents.
+constexpr uint32_t SORTED_TAKEN_MAX = 256;
+
+int32_t random_points_sorted(Point* points, uint32_t count, uint32_t cells, uint32_t xmax,
+                             const std::atomic<bool>* cancel) {
+    uint32_t taken[SORTED_TAKEN_MAX];
+    uint32_t live = cells;
+    uint32_t state = rng_state;
+    for (uint32_t drawn = 0; drawn < count; ++drawn) {
+        if ((drawn & CANCEL_CHECK_MASK) == 0 && cancel_requested(cancel)) return -2;
+        // The position-th cell not taken: each taken cell at or below it moves it on.
+        uint32_t cell = draw_position(state, live);
+        uint32_t at = 0;
+        while (at < drawn && taken[at] <= cell) {
+            ++cell;
+            ++at;
+        }
+        for (uint32_t k = drawn; k > at; --k) taken[k] = taken[k - 1];
+        taken[at] = cell;
+        --live;
+        const uint32_t k = count - 1 - drawn;
+        points[k].x = static_cast<int32_t>(cell % xmax);
+        points[k].y = static_cast<int32_t>(cell / xmax);
+    }
+    rng_state = state;
+    return 0;
+}
+
 }  // namespace
 
 int32_t random_points(Point* points, int32_t nedges, int32_t xmax, int32_t ymax,
@@ -136,6 +165,9 @@ int32_t random_points(Point* points, int32_t nedges, int32_t xmax, int32_t ymax,
     if (nedges <= 0) return 0;
     const uint32_t cells = static_cast<uint32_t>(xmax) * static_cast<uint32_t>(ymax);
     const auto count = static_cast<uint32_t>(nedges);
+    if (count <= SORTED_TAKEN_MAX) {
+        return random_points_sorted(points, count, cells, static_cast<uint32_t>(xmax), cancel);
+    }
     std::unique_ptr<TakenNode[]> nodes(new (std::nothrow) TakenNode[count + 1]);
     if (!nodes) return -1;
     nodes[0] = TakenNode{0, 0, 0, 0, 0};

@@ -86,11 +86,12 @@ TEST(RandomPoints, ZeroPointsDrawNothing) {
 }
 
 TEST(RandomPoints, EqualsTheLiteralCellPool) {
-    const std::pair<int32_t, int32_t> grids[] = {{1, 7}, {2, 2},   {3, 3},  {5, 4},
-                                                 {7, 5}, {16, 16}, {64, 3}, {256, 256}};
+    const std::pair<int32_t, int32_t> grids[] = {{1, 7},   {2, 2},  {3, 3},   {5, 4},    {7, 5},
+                                                 {16, 16}, {64, 3}, {40, 40}, {256, 256}};
     for (const auto& [xmax, ymax] : grids) {
         const int32_t cells = xmax * ymax;
-        for (int32_t nedges : {1, 3, cells / 2, cells - 1, cells}) {
+        // Up to 256 points the taken cells are a sorted array, beyond a tree.
+        for (int32_t nedges : {1, 3, 255, 256, 257, cells / 2, cells - 1, cells}) {
             if (nedges < 1 || nedges > cells || nedges > 2000) continue;
             for (uint32_t seed = 0; seed < 20; ++seed) {
                 SCOPED_TRACE(::testing::Message()
