@@ -1,6 +1,7 @@
 #include "construction/reference/direct_insertion.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 
@@ -244,9 +245,26 @@ bool accepts(TriedEdge& edge, uint32_t c, const Point* points, uint32_t vertex_c
     return false;
 }
 
+// draw_position's place, with its remainder found by two multiplications
+// (exact for every 32-bit value and divisor) instead of a division, which
+// costs as much as the rest of a draw.
+uint32_t draw_place(uint32_t& state, uint32_t count, const uint64_t* reciprocal) {
+    __extension__ typedef unsigned __int128 Wide;
+    const uint32_t r1 = rng_output(state * RNG_MULTIPLIER + RNG_INCREMENT);
+    state = state * RNG_MULTIPLIER_TWICE + RNG_INCREMENT_TWICE;
+    const uint64_t fraction = reciprocal[count] * (r1 * rng_output(state));
+    return static_cast<uint32_t>((static_cast<Wide>(fraction) * count) >> 64);
+}
+
+void fill_reciprocals(std::vector<uint64_t>& reciprocal, uint32_t largest) {
+    for (auto n = static_cast<uint32_t>(reciprocal.size()); n <= largest; ++n) {
+        reciprocal.push_back(n == 0 ? 0 : UINT64_MAX / n + 1);
+    }
+}
+
 // pool_draw from a carried generator state.
-uint32_t draw_from(uint32_t* values, uint32_t& count, uint32_t& state) {
-    const uint32_t i = draw_position(state, count);
+uint32_t draw_from(uint32_t* values, uint32_t& count, uint32_t& state, const uint64_t* reciprocal) {
+    const uint32_t i = draw_place(state, count, reciprocal);
     const uint32_t drawn = values[i];
     std::memmove(values + i, values + i + 1, (count - i - 1) * sizeof(uint32_t));
     --count;
@@ -295,15 +313,16 @@ void fill_pool(PointPool& pool, uint32_t remaining) {
     for (uint32_t k = 0; k < remaining; ++k) pool.values[k] = k;
 }
 
-uint32_t draw_from_pool(PointPool& pool, uint32_t& count, uint32_t& state) {
+uint32_t draw_from_pool(PointPool& pool, uint32_t& count, uint32_t& state,
+                        const uint64_t* reciprocal) {
 #ifdef GRIDPOLY_DIRECT_AVX2
     if (SELECTS_BITS) {
-        const uint32_t place = draw_position(state, count);
+        const uint32_t place = draw_place(state, count, reciprocal);
         --count;
         return draw_bit(pool.bits, place);
     }
 #endif
-    return draw_from(pool.values, count, state);
+    return draw_from(pool.values, count, state, reciprocal);
 }
 
 }  // namespace
@@ -324,6 +343,9 @@ InsertionResult direct_insert_all_points(uint32_t* edge_pool, uint32_t& edge_cou
     for (uint32_t i = 0; i < vertex_count; ++i) {
         set_edge_box(scratch, i, polygon[i], polygon[i + 1 == vertex_count ? 0 : i + 1]);
     }
+    // The edge pool never holds more than the polygon's final vertex count.
+    fill_reciprocals(scratch.reciprocal, vertex_count + remaining);
+    const uint64_t* reciprocal = scratch.reciprocal.data();
     uint32_t state = rng_get_state();
     while (remaining != 0) {
         uint32_t count = 0;
@@ -337,10 +359,11 @@ InsertionResult direct_insert_all_points(uint32_t* edge_pool, uint32_t& edge_cou
                 }
                 fill_pool(pool, remaining);
                 count = remaining;
-                edge = tried_edge(draw_from(edge_pool, edge_count, state), vertex_count, polygon);
+                edge = tried_edge(draw_from(edge_pool, edge_count, state, reciprocal), vertex_count,
+                                  polygon);
                 gather_inner(edge, remaining, points, scratch);
             }
-            c = draw_from_pool(pool, count, state);
+            c = draw_from_pool(pool, count, state, reciprocal);
             if (accepts(edge, c, points, vertex_count, polygon, scratch)) break;
         }
         const uint32_t b = edge.b;

@@ -15,6 +15,9 @@ struct DirectScratch {
     // of bits where the processor selects the n-th set bit in one step.
     std::vector<uint32_t> point_pool;
     std::vector<uint64_t> pool_bits;
+    // Per live count n, the multiplier that gives a remainder modulo n
+    // without a division.
+    std::vector<uint64_t> reciprocal;
     // The pending points on the inner side of that edge, or on its line: their
     // positions and coordinates side by side, so that eight are tested at once.
     std::vector<uint32_t> inner;
