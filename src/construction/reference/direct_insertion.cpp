@@ -60,13 +60,18 @@ void gather_inner(const TriedEdge& edge, uint32_t remaining, const Point* points
                   DirectScratch& scratch) {
     // Each point is written, and kept by counting it: no branch on its side.
     uint32_t count = 0;
+    uint32_t strictly = 0;
     for (uint32_t k = 0; k < remaining; ++k) {
+        const int32_t side = orient(edge.b_end, edge.a_end, points[k]);
         scratch.inner[count] = k;
         scratch.inner_x[count] = points[k].x;
         scratch.inner_y[count] = points[k].y;
-        count += orient(edge.b_end, edge.a_end, points[k]) >= 0 ? 1u : 0u;
+        scratch.can_take[k] = side > 0 ? 1 : 0;
+        count += side >= 0 ? 1u : 0u;
+        strictly += side > 0 ? 1u : 0u;
     }
     scratch.inner_count = count;
+    scratch.can_take_count = strictly;
 }
 
 // The first inner point from index `from` on that lies in the closed
@@ -222,7 +227,7 @@ bool accepts(TriedEdge& edge, uint32_t c, const Point* points, uint32_t vertex_c
     const Point& a = edge.a_end;
     const Point& b = edge.b_end;
     const Point& p = points[c];
-    if (orient(a, b, p) >= 0) return false;
+    if (scratch.can_take[c] == 0) return false;
     const uint32_t at = first_in_triangle(scratch, a, b, p, c);
     if (at != scratch.inner_count) {
         std::swap(scratch.inner[at], scratch.inner[0]);
@@ -336,6 +341,7 @@ InsertionResult direct_insert_all_points(uint32_t* edge_pool, uint32_t& edge_cou
     scratch.inner.resize(remaining);
     scratch.inner_x.resize(remaining);
     scratch.inner_y.resize(remaining);
+    scratch.can_take.resize(remaining);
     for (std::vector<int32_t>* corner :
          {&scratch.box_x0, &scratch.box_y0, &scratch.box_x1, &scratch.box_y1}) {
         corner->resize(vertex_count + remaining);
@@ -362,6 +368,14 @@ InsertionResult direct_insert_all_points(uint32_t* edge_pool, uint32_t& edge_cou
                 edge = tried_edge(draw_from(edge_pool, edge_count, state, reciprocal), vertex_count,
                                   polygon);
                 gather_inner(edge, remaining, points, scratch);
+                if (scratch.can_take_count == 0) {
+                    // Every draw is a point the edge cannot take: only the
+                    // generator moves on, two steps a draw.
+                    for (; count != 0; --count) {
+                        state = state * RNG_MULTIPLIER_TWICE + RNG_INCREMENT_TWICE;
+                    }
+                    continue;
+                }
             }
             c = draw_from_pool(pool, count, state, reciprocal);
             if (accepts(edge, c, points, vertex_count, polygon, scratch)) break;

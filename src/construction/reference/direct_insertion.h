@@ -23,6 +23,10 @@ struct DirectScratch {
     std::vector<uint32_t> inner;
     std::vector<int32_t> inner_x, inner_y;
     uint32_t inner_count = 0;
+    // Per pending position: 1 when it lies strictly on that inner side, the
+    // only candidates the edge can take, and how many do.
+    std::vector<uint8_t> can_take;
+    uint32_t can_take_count = 0;
     // Per polygon edge, as the current step found them: its box, corners
     // side by side as well.
     std::vector<int32_t> box_x0, box_y0, box_x1, box_y1;
