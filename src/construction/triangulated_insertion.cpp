@@ -43,7 +43,7 @@ constexpr uint32_t NO_POINT = 0xFFFFFFFFu;
 
 // Polygons of at most this many vertices are built faster by testing the
 // drawn points directly (direct_insert_all_points) than by triangulating.
-constexpr uint32_t DIRECT_MAX_VERTICES = 110;
+constexpr uint32_t DIRECT_MAX_VERTICES = 160;
 
 // A search that enters more triangles than this (an edge that sees far, such
 // as a very short one) gives way to testing the drawn points one by one.
