@@ -7,6 +7,7 @@
 
 #include "construction/core/predicates.h"
 #include "construction/core/random_source.h"
+#include "construction/reference/direct_insertion_for_testing.h"
 #include "construction/reference/point_insertion.h"
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
@@ -19,6 +20,10 @@
 
 namespace gridpoly {
 namespace {
+
+// Set by tests: this thread's direct tests take the plain forms even where
+// the processor has the vector ones.
+thread_local bool plain_forms = false;
 
 // A closed axis-aligned box.
 struct Box {
@@ -122,13 +127,13 @@ GRIDPOLY_DIRECT_AVX2 uint32_t first_in_triangle_avx2(const DirectScratch& scratc
     return first_in_triangle_from(scratch, at, a, b, p, c);
 }
 
-const bool VECTOR_TESTS = __builtin_cpu_supports("avx2") != 0;
+const bool HAS_AVX2 = __builtin_cpu_supports("avx2") != 0;
 #endif
 
 uint32_t first_in_triangle(const DirectScratch& scratch, const Point& a, const Point& b,
                            const Point& p, uint32_t c) {
 #ifdef GRIDPOLY_DIRECT_AVX2
-    if (VECTOR_TESTS) return first_in_triangle_avx2(scratch, a, b, p, c);
+    if (HAS_AVX2 && !plain_forms) return first_in_triangle_avx2(scratch, a, b, p, c);
 #endif
     return first_in_triangle_from(scratch, 0, a, b, p, c);
 }
@@ -209,7 +214,7 @@ uint32_t first_meeting_edge(const TriedEdge& edge, const Point& p, const Box& ab
                             const Box& pb, uint32_t vertex_count, const Point* polygon,
                             const DirectScratch& scratch) {
 #ifdef GRIDPOLY_DIRECT_AVX2
-    if (VECTOR_TESTS) {
+    if (HAS_AVX2 && !plain_forms) {
         return first_meeting_edge_avx2(edge, p, abp, ap, pb, vertex_count, polygon, scratch);
     }
 #endif
@@ -288,7 +293,7 @@ struct PointPool {
 };
 
 #ifdef GRIDPOLY_DIRECT_AVX2
-const bool SELECTS_BITS =
+const bool HAS_BIT_SELECT =
     __builtin_cpu_supports("bmi2") != 0 && __builtin_cpu_supports("popcnt") != 0;
 
 GRIDPOLY_DIRECT_BMI2 uint32_t draw_bit(uint64_t* bits, uint32_t place) {
@@ -307,7 +312,7 @@ GRIDPOLY_DIRECT_BMI2 uint32_t draw_bit(uint64_t* bits, uint32_t place) {
 
 void fill_pool(PointPool& pool, uint32_t remaining) {
 #ifdef GRIDPOLY_DIRECT_AVX2
-    if (SELECTS_BITS) {
+    if (HAS_BIT_SELECT && !plain_forms) {
         for (uint32_t w = 0; w < pool.words; ++w) {
             const uint32_t held = std::min(64u, remaining - std::min(remaining, 64 * w));
             pool.bits[w] = held == 64 ? ~uint64_t{0} : (uint64_t{1} << held) - 1;
@@ -321,7 +326,7 @@ void fill_pool(PointPool& pool, uint32_t remaining) {
 uint32_t draw_from_pool(PointPool& pool, uint32_t& count, uint32_t& state,
                         const uint64_t* reciprocal) {
 #ifdef GRIDPOLY_DIRECT_AVX2
-    if (SELECTS_BITS) {
+    if (HAS_BIT_SELECT && !plain_forms) {
         const uint32_t place = draw_place(state, count, reciprocal);
         --count;
         return draw_bit(pool.bits, place);
@@ -331,6 +336,8 @@ uint32_t draw_from_pool(PointPool& pool, uint32_t& count, uint32_t& state,
 }
 
 }  // namespace
+
+void use_direct_vector_forms(bool use) { plain_forms = !use; }
 
 InsertionResult direct_insert_all_points(uint32_t* edge_pool, uint32_t& edge_count,
                                          uint32_t& remaining, Point* points, uint32_t& vertex_count,

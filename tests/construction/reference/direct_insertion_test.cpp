@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "construction/core/random_source.h"
+#include "construction/reference/direct_insertion_for_testing.h"
 #include "construction/reference/point_insertion.h"
 #include "construction/setup/construction_setup.h"
 
@@ -47,11 +48,18 @@ Left insert(ConstructionRun run, uint32_t rng, bool direct, DirectScratch& scrat
                 {run.edge_pool.begin(), run.edge_pool.begin() + run.edge_count}};
 }
 
+// The processor's vector forms of the tests and the plain ones.
+class DirectInsertion : public ::testing::TestWithParam<bool> {
+  protected:
+    void SetUp() override { use_direct_vector_forms(GetParam()); }
+    void TearDown() override { use_direct_vector_forms(true); }
+};
+
 // Whole runs against the reference, one working memory for all of them:
 // tiny grids (points on the lines of edges, on the triangles' sides, many
 // nonconvergent runs), the default grid, wide ones, and sizes up to 250,
 // beyond those the program gives this phase.
-TEST(DirectInsertion, MatchesReferenceOnEveryRun) {
+TEST_P(DirectInsertion, MatchesReferenceOnEveryRun) {
     struct Row {
         int32_t xmax, ymax, nedges_max;
         uint32_t seeds;
@@ -85,7 +93,7 @@ TEST(DirectInsertion, MatchesReferenceOnEveryRun) {
 // Candidates that other pending points touch: on the sides of their
 // triangles, on the lines of edges, in the corner of the edge, from many
 // generator states.
-TEST(DirectInsertion, MatchesReferenceOnCrowdedFixtures) {
+TEST_P(DirectInsertion, MatchesReferenceOnCrowdedFixtures) {
     struct Fixture {
         std::vector<Point> hull, pending;
     };
@@ -118,6 +126,11 @@ TEST(DirectInsertion, MatchesReferenceOnCrowdedFixtures) {
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Forms, DirectInsertion, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& param_info) {
+                             return std::string(param_info.param ? "Vector" : "Plain");
+                         });
 
 }  // namespace
 }  // namespace gridpoly
