@@ -16,7 +16,8 @@
 //   core/       Point, the exact predicates, the generator and its pool draws
 //   setup/      the random points, their convex hull and the first edge pool
 //   reference/  the direct insertion, one can_insert test per drawn point:
-//               the plain form that this phase must match byte for byte
+//               the plain form that this phase must match byte for byte, and
+//               a fast form of it that this phase runs for small polygons
 //   mesh/       the triangulation of the polygon's inside: triangles and
 //               neighbour links, the first Delaunay build, the strip a new
 //               triangle crosses, pockets cut off and triangulated again
