@@ -27,8 +27,8 @@ struct DirectScratch {
     // only candidates the edge can take, and how many do.
     std::vector<uint8_t> can_take;
     uint32_t can_take_count = 0;
-    // Per polygon edge, as the current step found them: its box, corners
-    // side by side as well.
+    // Per polygon edge, kept in step with the polygon: its bounding box, the
+    // corners side by side as well.
     std::vector<int32_t> box_x0, box_y0, box_x1, box_y1;
 };
 
@@ -39,7 +39,8 @@ struct DirectScratch {
 // keeps one point pool for the run, and finds can_insert's answer with the
 // cheap tests first: the side of the edge, then the pending points that lie
 // on its inner side (gathered once per edge), then the polygon edges whose
-// bounding boxes meet the new edges'. Relies on what the hull and the
+// bounding boxes meet the new edges'; the vector forms test eight at a time
+// where the processor has AVX2. Relies on what the hull and the
 // insertion keep between steps (a simple clockwise polygon, y up, every
 // pending point strictly inside), as the triangulated phase does. May throw
 // std::bad_alloc; the arrays are then of no account.
