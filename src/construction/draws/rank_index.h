@@ -1,39 +1,59 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
 namespace gridpoly {
 
-// The live entries among positions 0 .. n-1, as counts in a Fenwick tree
-// (1-based: tree[i] counts the positions i - lowbit(i) .. i - 1), so that a
-// live position's place among the live ones is a prefix count. The insertion
+// The live entries among positions 0 .. n-1, as one bit each, with the live
+// counts of blocks of RANK_BLOCK_BITS positions in a Fenwick tree (1-based:
+// tree[i] counts the blocks i - lowbit(i) .. i - 1), so that a live
+// position's place among the live ones is a prefix count. The insertion
 // keeps one over the pending points in their original order: a position's
-// rank is then its index in a freshly filled point pool.
+// rank is then its index in a freshly filled point pool. A block's bits are
+// one cache line and the tree has one count per block (8 KiB at a million
+// points), so a query reads the tree from cache and one line of bits.
+constexpr uint32_t RANK_BLOCK_WORDS = 8;
+constexpr uint32_t RANK_BLOCK_BITS = 64 * RANK_BLOCK_WORDS;
+
 struct RankIndex {
-    std::vector<uint32_t> tree;  // n + 1 counts; tree[0] unused
+    std::vector<uint64_t> bits;  // bit j % 64 of word j / 64: position j is live; whole blocks
+    std::vector<uint32_t> tree;  // block count + 1 counts; tree[0] unused
 };
 
-// Makes positions 0 .. n-1 all live. Allocates n + 1 counts.
+// Makes positions 0 .. n-1 all live.
 void rank_index_fill(RankIndex& index, uint32_t n);
 
 // The number of live positions below position j (j <= n).
 inline uint32_t ranks_below(const RankIndex& index, uint32_t j) {
+    const uint32_t block = j / RANK_BLOCK_BITS;
     uint32_t sum = 0;
-    for (uint32_t i = j; i > 0; i -= i & (0u - i)) sum += index.tree[i];
+    for (uint32_t i = block; i > 0; i -= i & (0u - i)) sum += index.tree[i];
+    const uint32_t word = j / 64;
+    for (uint32_t w = block * RANK_BLOCK_WORDS; w < word; ++w) {
+        sum += static_cast<uint32_t>(__builtin_popcountll(index.bits[w]));
+    }
+    const uint32_t bit = j % 64;
+    if (bit != 0) {
+        sum += static_cast<uint32_t>(
+            __builtin_popcountll(index.bits[word] & ((uint64_t{1} << bit) - 1)));
+    }
     return sum;
 }
 
 // Takes live position j out.
 inline void rank_remove(RankIndex& index, uint32_t j) {
-    const auto n = static_cast<uint32_t>(index.tree.size() - 1);
-    for (uint32_t i = j + 1; i <= n; i += i & (0u - i)) --index.tree[i];
+    index.bits[j / 64] &= ~(uint64_t{1} << (j % 64));
+    const auto blocks = static_cast<uint32_t>(index.tree.size() - 1);
+    for (uint32_t i = j / RANK_BLOCK_BITS + 1; i <= blocks; i += i & (0u - i)) --index.tree[i];
 }
 
 // Puts position j, taken out before, back.
 inline void rank_restore(RankIndex& index, uint32_t j) {
-    const auto n = static_cast<uint32_t>(index.tree.size() - 1);
-    for (uint32_t i = j + 1; i <= n; i += i & (0u - i)) ++index.tree[i];
+    index.bits[j / 64] |= uint64_t{1} << (j % 64);
+    const auto blocks = static_cast<uint32_t>(index.tree.size() - 1);
+    for (uint32_t i = j / RANK_BLOCK_BITS + 1; i <= blocks; i += i & (0u - i)) ++index.tree[i];
 }
 
 // The live position with exactly rank live positions below it (rank below the

@@ -52,5 +52,44 @@ TEST(RankIndex, FreshIndexRanksArePositions) {
     EXPECT_EQ(ranks_below(index, 0), 0u);
 }
 
+// Across the blocks of bits: sizes at and beside their edges, many removals
+// and restorations, each followed by queries at random positions and at the
+// blocks' edges, checked against prefix counts of a plain array of flags.
+TEST(RankIndex, AgreesAcrossBlocks) {
+    for (const uint32_t n : {511u, 512u, 513u, 1024u, 1025u, 4097u, 20000u}) {
+        SCOPED_TRACE("n " + std::to_string(n));
+        RankIndex index;
+        rank_index_fill(index, n);
+        std::vector<uint8_t> live(n, 1);
+        uint32_t mix = n;
+        for (uint32_t op = 0; op < 2 * n; ++op) {
+            const uint32_t j = rng_step(mix) * 32768u + rng_step(mix);
+            const uint32_t at = j % n;
+            if (live[at] != 0) {
+                rank_remove(index, at);
+                live[at] = 0;
+            } else if (op % 3 == 0) {
+                rank_restore(index, at);
+                live[at] = 1;
+            }
+            if (op % 64 != 0 && op + 1 != 2 * n) continue;
+            std::vector<uint32_t> below(n + 1, 0);
+            std::vector<uint32_t> position;
+            for (uint32_t k = 0; k < n; ++k) {
+                below[k + 1] = below[k] + live[k];
+                if (live[k] != 0) position.push_back(k);
+            }
+            for (uint32_t k = 0; k <= n; ++k) {
+                const bool edge = k % 64 <= 1 || k % 64 == 63 || k == n;
+                if (!edge && rng_step(mix) % 16 != 0) continue;
+                ASSERT_EQ(ranks_below(index, k), below[k]) << "position " << k;
+            }
+            for (uint32_t r = 0; r < position.size(); ++r) {
+                ASSERT_EQ(rank_select(index, r), position[r]) << "rank " << r;
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace gridpoly
