@@ -41,6 +41,31 @@ TEST(Executable, NonconvergenceListsThePartialPolygonAndFails) {
     }
 }
 
+// -j never changes a byte: a single polygon, and batches of fewer and of
+// more polygons than threads.
+TEST(Executable, ThreadCountsGiveTheSameBytes) {
+    const std::vector<std::vector<std::string>> runs = {
+        {"-a", "-n", "5000", "-s", "1000", "-r", "5"},
+        {"-f", "wkt", "-n", "30000", "-s", "800", "-c", "3", "-r", "9"},
+        {"-f", "wkt", "-n", "50", "-c", "200", "-r", "1"},
+    };
+    for (const std::vector<std::string>& args : runs) {
+        std::vector<std::string> single = args;
+        single.insert(single.end(), {"-j", "1"});
+        const RunResult want = run_executable(single);
+        ASSERT_TRUE(want.status == 0 || want.status == 1) << want.err;
+        for (const char* threads : {"2", "15", "64"}) {
+            std::vector<std::string> more = args;
+            more.insert(more.end(), {"-j", threads});
+            SCOPED_TRACE(std::string("-j ") + threads + " " + args[2]);
+            const RunResult got = run_executable(more);
+            EXPECT_EQ(got.status, want.status);
+            EXPECT_EQ(got.err, want.err);
+            EXPECT_TRUE(got.out == want.out) << "output differs";
+        }
+    }
+}
+
 TEST(Executable, DefaultRunWritesADefaultSizedTiff) {
     const RunResult r = run_executable({});
     EXPECT_TRUE(r.status == 0 || (r.status == 1 && r.err == "Nonconvergence\n")) << r.err;
