@@ -107,7 +107,7 @@ struct Effort {
 StripOutcome test_drawn_point(Insertion& run, uint32_t a, uint32_t p, Effort& effort) {
     for (;;) {
         const StripOutcome outcome =
-            trace_strip_within(run.shape, a, p, run.pockets.strip, effort.trace);
+            trace_strip_within(run.shape, a, p, run.pockets.strip, effort.trace, &run.search.fans);
         effort.traced += (run.pockets.strip.size() + TRY_COST) / TRACE_SPEEDUP;
         if (outcome != StripOutcome::UNDECIDED) return outcome;
         effort.search *= 2;
@@ -238,6 +238,7 @@ InsertionResult insert_with_triangulation(uint32_t* edge_pool, uint32_t& edge_co
         }
         const uint32_t p = run.shape.first_pending + chosen;
         insert_into_edge(run.shape, a, p, run.pockets);
+        forget_changed_triangles(run.search, run.pockets);
         remove_pending_point(run.search.lines, run.shape.vertex[p]);
         rank_remove(run.live, chosen);
         --run.pending_count;
