@@ -16,17 +16,15 @@
 namespace gridpoly {
 namespace {
 
-constexpr uint32_t NO_KEY = 0xFFFFFFFFu;
-// The table's places at most: long fans are few at any time.
-constexpr size_t MOST_WALKS = size_t{1} << 14;
+constexpr uint32_t NO_HUB = 0xFFFFFFFFu;
+// The table's places (hubs) at most, 256 KiB: long fans are few at any time.
+constexpr size_t MOST_HUBS = size_t{1} << 13;
 // Shorter walks are not remembered: going round costs about as much.
 constexpr uint32_t SHORTEST_REMEMBERED = 8;
 
-uint32_t walk_key(uint32_t hub, bool on_b_side) { return 2 * hub + (on_b_side ? 1u : 0u); }
-
-FanWalk& place_of(LineFans& fans, uint32_t key) {
+FanWalks& places_of(LineFans& fans, uint32_t hub) {
     const auto mask = static_cast<uint32_t>(fans.walks.size() - 1);
-    return fans.walks[(key * 0x9E3779B1u >> 7) & mask];
+    return fans.walks[(hub * 0x9E3779B1u >> 7) & mask];
 }
 
 int64_t along(const Point& from, const Point& to, const Point& w) {
@@ -53,14 +51,22 @@ bool among(const FanWalk& walk, const std::vector<Point>& vertex, uint32_t w) {
     return at >= 0 && at <= along(first, last, last);
 }
 
+// Where a remembered walk leaves its fan: over the edge between the hub and
+// its last apex.
+FanExit exit_of(const TriangleMesh& mesh, const FanWalk& walk, uint32_t hub, bool on_b_side,
+                uint32_t walked) {
+    if (walk.exit == NO_TRIANGLE) return FanExit{NO_TRIANGLE, 0, walked};
+    return FanExit{walk.exit, corner_index(mesh, walk.exit, on_b_side ? walk.last : hub), walked};
+}
+
 }  // namespace
 
 void prepare_line_fans(LineFans& fans, size_t vertex_count, bool remember) {
     fans.walks.clear();
     if (!remember) return;
     size_t size = 64;
-    while (size < vertex_count && size < MOST_WALKS) size *= 2;
-    fans.walks.assign(size, FanWalk{});
+    while (size < vertex_count / 4 && size < MOST_HUBS) size *= 2;
+    fans.walks.assign(size, FanWalks{});
 }
 
 bool on_b_side_of_line(const Point& a, const Point& b, const Point& w) {
@@ -78,17 +84,16 @@ FanExit walk_line_fan(LineFans& fans, const PolygonMesh& shape, const Point& a, 
     uint32_t apex = corner_at(mesh, t, previous_corner(e));
     const uint32_t hub = corner_at(mesh, t, on_b_side ? next_corner(e) : e);
     const uint32_t start = apex;
-    const uint32_t key = walk_key(hub, on_b_side);
     FanWalk* known = nullptr;
     const bool remember = !fans.walks.empty() && strictly_beyond(a, b, vertex[apex], on_b_side);
     if (remember) {
-        FanWalk& place = place_of(fans, key);
+        FanWalk& place = places_of(fans, hub).way[on_b_side ? 1 : 0];
         // From an apex among those of the remembered walk, strictly beyond the
         // edge's end as its last one is, the walk goes on over the same
         // triangles to the same exit. One that started farther from the exit
         // is joined on the way.
-        if (place.key == key && on_edge_line(place, vertex, a, b, on_b_side)) {
-            if (among(place, vertex, apex)) return FanExit{place.exit, place.exit_entry, 0};
+        if (place.hub == hub && on_edge_line(place, vertex, a, b, on_b_side)) {
+            if (among(place, vertex, apex)) return exit_of(mesh, place, hub, on_b_side, 0);
             if (strictly_beyond(a, b, vertex[place.first], on_b_side)) known = &place;
         }
     }
@@ -110,14 +115,14 @@ FanExit walk_line_fan(LineFans& fans, const PolygonMesh& shape, const Point& a, 
                 apex = next_apex;
                 if (known != nullptr && apex == known->first) {
                     known->first = start;
-                    return FanExit{known->exit, known->exit_entry, walked};
+                    return exit_of(mesh, *known, hub, on_b_side, walked);
                 }
                 continue;
             }
         }
         if (remember && walked >= SHORTEST_REMEMBERED &&
             strictly_beyond(a, b, vertex[apex], on_b_side)) {
-            place_of(fans, key) = FanWalk{key, start, apex, n, ne};
+            places_of(fans, hub).way[on_b_side ? 1 : 0] = FanWalk{hub, start, apex, n};
         }
         return FanExit{n, ne, walked};
     }
@@ -126,9 +131,8 @@ FanExit walk_line_fan(LineFans& fans, const PolygonMesh& shape, const Point& a, 
 void forget_line_fans(LineFans& fans, const std::vector<uint32_t>& vertices) {
     if (fans.walks.empty()) return;
     for (const uint32_t v : vertices) {
-        for (const bool on_b_side : {false, true}) {
-            FanWalk& place = place_of(fans, walk_key(v, on_b_side));
-            if (place.key == walk_key(v, on_b_side)) place.key = NO_KEY;
+        for (FanWalk& place : places_of(fans, v).way) {
+            if (place.hub == v) place.hub = NO_HUB;
         }
     }
 }

@@ -19,19 +19,25 @@ namespace gridpoly {
 // forgotten when an insertion changes the triangles round the hub.
 
 // One remembered walk: from the triangle with apex `first` round the hub
-// over the apexes on the line up to `last`, then into `exit` over its edge
-// `exit_entry` (exit NO_TRIANGLE: the walk ended at a polygon edge).
+// over the apexes on the line up to `last`, then into `exit` (NO_TRIANGLE:
+// the walk ended at a polygon edge).
 struct FanWalk {
-    uint32_t key = 0xFFFFFFFFu;  // 2 * hub + way round; all ones when empty
+    uint32_t hub = 0xFFFFFFFFu;  // all ones when empty
     uint32_t first = 0, last = 0;
-    uint32_t exit = 0, exit_entry = 0;
+    uint32_t exit = 0;
 };
 
-// The remembered walks, one per place of a table indexed by hub and way
-// round (a later walk takes the place of an earlier one). Empty: nothing is
-// remembered and every walk goes round the fan.
+// The walks round one hub, one each way round (on A's side, on B's), in one
+// line of the cache.
+struct alignas(32) FanWalks {
+    FanWalk way[2];
+};
+
+// The remembered walks, in a table indexed by hub (a later hub takes the
+// place of an earlier one). Empty: nothing is remembered and every walk goes
+// round the fan.
 struct LineFans {
-    std::vector<FanWalk> walks;
+    std::vector<FanWalks> walks;
 };
 
 // Sizes fans for a mesh of vertex_count vertices; remember false leaves it
