@@ -48,8 +48,9 @@ constexpr size_t SEARCH_BUDGET = 256;
 // search's budget.
 constexpr size_t TRACE_SHARE = 4;
 // A drawn point's test costs about as much as this many triangles more than
-// its strip: the draw and the lookup of its vertex.
-constexpr size_t TRY_COST = 16;
+// its strip: the draw and the lookup of its vertex (as measured on thin
+// grids, whose strips go round long fans at one step, 64 against 16 and 32).
+constexpr size_t TRY_COST = 64;
 // A drawn point's test walks its strip about this many times as fast as the
 // search enters triangles (it makes one or two orientation tests a triangle,
 // the search about ten), so the search is kept abreast of the tests' cost.
