@@ -97,9 +97,14 @@ void thin_sizes(benchmark::internal::Benchmark* b) {
         b->Args({n, n, 3});
         b->Args({n, 3, n});
         b->Args({n, 300, 3000000});
-        // The shapes a few cells across whose walks run longest.
+        // The shapes a few cells across whose walks run longest, and their
+        // neighbours.
         b->Args({n, n, 10});
         b->Args({n, 4, n});
+        b->Args({n, n, 16});
+        b->Args({n, n, 30});
+        b->Args({n, 10, n});
+        b->Args({n, 16, n});
     }
     b->ArgNames({"n", "xmax", "ymax"})->Unit(benchmark::kMillisecond)->Iterations(1);
 }

@@ -52,8 +52,9 @@ constexpr size_t SEARCH_BUDGET = 256;
 // search's budget.
 constexpr size_t TRACE_SHARE = 4;
 // A drawn point's test costs about as much as this many triangles more than
-// its strip: the draw and the lookup of its vertex.
-constexpr size_t TRY_COST = 16;
+// its strip: the draw and the lookup of its vertex (as measured on thin
+// grids, whose strips go round long fans at one step, 64 against 16 and 32).
+constexpr size_t TRY_COST = 64;
 // A drawn point's test walks its strip about this many times as fast as the
 // search enters triangles (it makes one or two orientation tests a triangle,
 // the search about ten), so the search is kept abreast of the tests' cost.
@@ -101,7 +102,7 @@ struct Effort {
 StripOutcome test_drawn_point(Insertion& run, uint32_t a, uint32_t p, Effort& effort) {
     for (;;) {
         const StripOutcome outcome =
-            trace_strip_within(run.shape, a, p, run.pockets.strip, effort.trace);
+            trace_strip_within(run.shape, a, p, run.pockets.strip, effort.trace, &run.search.fans);
         effort.traced += (run.pockets.strip.size() + TRY_COST) / TRACE_SPEEDUP;
         if (outcome != StripOutcome::UNDECIDED) return outcome;
         effort.search *= 2;
@@ -238,6 +239,7 @@ InsertionResult insert_with_triangulation(
         }
         const uint32_t p = run.shape.first_pending + chosen;
         insert_into_edge(run.shape, a, p, run.pockets);
+        forget_changed_triangles(run.search, run.pockets);
         remove_pending_point(run.search.lines, run.shape.vertex[p]);
         rank_remove(run.live, chosen);
         --run.pending_count;

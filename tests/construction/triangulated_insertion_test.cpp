@@ -185,6 +185,11 @@ const SweepRow SWEEP_ROWS[] = {
     // Three rows: a hull of two long straight sides, the pending points all on
     // the row between them.
     {"Grid300x3", 300, 3, 20, 400, 40, 27, false},
+    // Long grids a few rows thick, and one transposed: a row of polygon
+    // vertices facing a long edge makes a long fan, whose walks are
+    // remembered and must be forgotten as insertions change it.
+    {"Grid700x10", 700, 10, 300, 600, 30, 29, false},
+    {"Grid5x2000", 5, 2000, 300, 600, 30, 30, false},
     // The default grid with the default vertex counts, and more.
     {"Default", 256, 256, 3, 99, 1200, 19, true},
     {"DefaultLarger", 256, 256, 100, 300, 120, 20, true},

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "construction/mesh/delaunay_build.h"
+#include "construction/mesh/line_fans.h"
 
 namespace gridpoly {
 
@@ -36,9 +37,13 @@ struct StripStep {
 bool trace_strip(const PolygonMesh& shape, uint32_t a, uint32_t p, std::vector<StripStep>& strip);
 
 // The same, giving up once the strip holds max_steps triangles and has not
-// reached p: then the answer is UNDECIDED.
+// reached p: then the answer is UNDECIDED. With fans, the strip goes round
+// fans whose apexes lie on the line through A and B as walk_line_fan does,
+// and holds only the triangles where it enters and leaves them (an answer,
+// not a strip to cut away).
 enum class StripOutcome : uint8_t { ACCEPTED, REJECTED, UNDECIDED };
 StripOutcome trace_strip_within(const PolygonMesh& shape, uint32_t a, uint32_t p,
-                                std::vector<StripStep>& strip, size_t max_steps);
+                                std::vector<StripStep>& strip, size_t max_steps,
+                                LineFans* fans = nullptr);
 
 }  // namespace gridpoly

@@ -224,48 +224,26 @@ void take_apex(AcceptedSearch& search, const PolygonMesh& shape, const SearchEdg
     search.accepted.push_back(apex - shape.first_pending);
 }
 
-// Whether a point on the line through A and B lies on B's side of A (at B or
-// beyond it), rather than on A's.
-bool on_b_side_of_line(const SearchEdge& edge, const Point& w) {
-    return (int64_t{w.x} - edge.b.x) * (int64_t{edge.a.x} - edge.b.x) +
-               (int64_t{w.y} - edge.b.y) * (int64_t{edge.a.y} - edge.b.y) <=
-           0;
-}
-
-// Walks a fan of triangles whose apexes lie on the line through A and B,
-// from node's triangle (whose apex is such a point). Such an apex never
+// Goes round a fan of triangles whose apexes lie on the line through A and
+// B, from node's triangle (whose apex is such a point). Such an apex never
 // qualifies and moves no limit, and the side of its triangle along the line
 // is closed (beyond it lies the outer side of A -> B), so the walk goes round
 // the fan without testing its portals: a point beyond the portal that leaves
 // the fan lies beyond every portal before it. The triangle past that portal
 // is pushed as it is, and tested as it is entered.
-void walk_line_fan(AcceptedSearch& search, const PolygonMesh& shape, const SearchEdge& edge,
-                   const SearchNode& node) {
-    const TriangleMesh& mesh = shape.mesh;
-    uint32_t t = node.triangle, e = node.entry;
-    uint32_t apex = corner_at(mesh, t, previous_corner(e));
-    const bool on_b_side = on_b_side_of_line(edge, shape.vertex[apex]);
-    // The portal end that the fan turns round.
-    const uint32_t hub = corner_at(mesh, t, on_b_side ? next_corner(e) : e);
+void go_round_line_fan(AcceptedSearch& search, const PolygonMesh& shape, const SearchEdge& edge,
+                       const SearchNode& node) {
+    const uint32_t apex = corner_at(shape.mesh, node.triangle, previous_corner(node.entry));
+    const bool on_b_side = on_b_side_of_line(edge.a, edge.b, shape.vertex[apex]);
+    const FanExit out =
+        walk_line_fan(search.fans, shape, edge.a, edge.b, node.triangle, node.entry, on_b_side);
+    search.entered += out.walked;
+    if (out.triangle == NO_TRIANGLE || node.depth + out.walked >= search.longest_strip) return;
     SearchNode child = node;
-    for (;;) {
-        const uint32_t n = neighbour_at(mesh, t, on_b_side ? next_corner(e) : previous_corner(e));
-        if (n == NO_TRIANGLE || child.depth == search.longest_strip) return;
-        ++child.depth;
-        const uint32_t ne = corner_index(mesh, n, on_b_side ? apex : hub);
-        const uint32_t next_apex = corner_at(mesh, n, previous_corner(ne));
-        const Point& w = shape.vertex[next_apex];
-        if (orient(edge.b, edge.a, w) != 0 || on_b_side_of_line(edge, w) != on_b_side) {
-            child.triangle = n;
-            child.entry = ne;
-            search.stack.push_back(child);
-            return;
-        }
-        ++search.entered;
-        t = n;
-        e = ne;
-        apex = next_apex;
-    }
+    child.depth += out.walked + 1;
+    child.triangle = out.triangle;
+    child.entry = out.entry;
+    search.stack.push_back(child);
 }
 
 // Starts the loads of the triangles beyond t's sides other than entry e: the
@@ -336,7 +314,7 @@ void enter(AcceptedSearch& search, const PolygonMesh& shape, const SearchEdge& e
         prefetch_next_triangles(mesh, t, e);
         // Such fans are long only on grids a few lines thick.
         if (search.lines.few && orient(edge.b, edge.a, shape.vertex[apex]) == 0) {
-            walk_line_fan(search, shape, edge, node);
+            go_round_line_fan(search, shape, edge, node);
             return;
         }
         // Over x -> apex the apex is a portal end on B's side, over apex -> y on
@@ -373,6 +351,7 @@ void enter(AcceptedSearch& search, const PolygonMesh& shape, const SearchEdge& e
 
 void prepare_accepted_search(AcceptedSearch& search, const PolygonMesh& shape) {
     search.lines = grid_lines_of(shape);
+    prepare_line_fans(search.fans, shape.vertex.size(), search.lines.few);
     search.seen_in.assign(shape.vertex.size(), 0);
     search.query = 0;
     search.longest_strip = triangle_slots(shape.mesh);
@@ -389,6 +368,12 @@ void start_accepted_search(AcceptedSearch& search, const PolygonMesh& shape, uin
     const uint32_t first = shape.mesh.inside[a];
     const uint32_t entry = corner_index(shape.mesh, first, shape.next[a]);
     search.stack.push_back(SearchNode{first, entry, 0, NO_VERTEX, NO_VERTEX, NO_VERTEX, NO_VERTEX});
+}
+
+void forget_changed_triangles(AcceptedSearch& search, const PocketScratch& pockets) {
+    // The insertion changed triangles only round the vertices of its pockets.
+    forget_line_fans(search.fans, pockets.chain_a);
+    forget_line_fans(search.fans, pockets.chain_b);
 }
 
 bool continue_accepted_search(AcceptedSearch& search, const PolygonMesh& shape, uint32_t a,

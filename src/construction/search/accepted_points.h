@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "construction/mesh/delaunay_build.h"
+#include "construction/mesh/line_fans.h"
+#include "construction/mesh/pocket_fill.h"
 #include "construction/mesh/triangle_strip.h"
 #include "construction/search/grid_lines.h"
 
@@ -30,6 +32,7 @@ struct SearchNode {
 // The search's state; it can stop after a budget of triangles and go on later.
 struct AcceptedSearch {
     GridLines lines;
+    LineFans fans;  // walks round long fans, on grids a few lines thick
     std::vector<SearchNode> stack;
     size_t entered = 0;             // triangles entered so far
     std::vector<uint32_t> seen_in;  // per vertex: the last query that took it
@@ -51,6 +54,10 @@ void start_accepted_search(AcceptedSearch& search, const PolygonMesh& shape, uin
 // false once it has entered budget triangles in all (it can go on later).
 bool continue_accepted_search(AcceptedSearch& search, const PolygonMesh& shape, uint32_t a,
                               size_t budget);
+
+// After insert_into_edge with pockets: forgets what search kept of the
+// triangles that the insertion changed. Between searches only.
+void forget_changed_triangles(AcceptedSearch& search, const PocketScratch& pockets);
 
 // After a complete search: whether it accepted pending vertex p.
 inline bool was_accepted(const AcceptedSearch& search, uint32_t p) {

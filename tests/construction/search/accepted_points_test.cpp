@@ -64,6 +64,9 @@ void expect_state_agrees(AcceptedSearch& search, const PolygonMesh& shape,
             const StripOutcome full = accepted ? StripOutcome::ACCEPTED : StripOutcome::REJECTED;
             ASSERT_EQ(bounded, full_length > 2 ? StripOutcome::UNDECIDED : full)
                 << "pending vertex " << p;
+            // Going round the fans that the searches remembered, the same answer.
+            ASSERT_EQ(trace_strip_within(shape, a, p, short_strip, SIZE_MAX, &search.fans), full)
+                << "pending vertex " << p << " round remembered fans";
             if (accepted) {
                 ASSERT_EQ(corner_at(shape.mesh, strip.back().triangle,
                                     previous_corner(strip.back().entry)),
@@ -103,6 +106,7 @@ TEST(AcceptedPoints, ExactlyWhatCanInsertAccepts) {
             if (::testing::Test::HasFatalFailure() || pairs.empty()) break;
             const testing::EdgeAndPoint& chosen = pairs[rng_step(pick) % pairs.size()];
             insert_into_edge(shape, chosen.a, chosen.p, scratch);
+            forget_changed_triangles(search, scratch);
         }
     });
 }
