@@ -326,27 +326,58 @@ GRIDPOLY_DIRECT_AVX2 uint32_t first_meeting_edge_avx2(const TriedEdge& edge, con
     return first_meeting_edge_from(edge, p, abp, ap, pb, at, vertex_count, polygon, scratch);
 }
 
-// The same, sixteen boxes at a time, the last ones under a mask.
+// Whether segment u-v meets segment from-to, the cheap test first.
+bool meets_segment(const Point& from, const Point& to, const Point& u, const Point& v) {
+    return may_meet(from, to, u, v) && segments_meet(from, to, u, v);
+}
+
+// Bit i - at of mask cleared, when i lies within the sixteen from at.
+void clear_lane(uint32_t& mask, uint32_t i, uint32_t at) {
+    if (i - at < 16) mask &= ~(1u << (i - at));
+}
+
+// The same, sixteen edges at a time, the last ones under a mask: the boxes
+// of A-P and of P-B compared apart, so that only an edge whose box meets
+// one of theirs is tested against it.
 GRIDPOLY_DIRECT_AVX512 uint32_t first_meeting_edge_avx512(const TriedEdge& edge, const Point& p,
-                                                          const Box& abp, const Box& ap,
-                                                          const Box& pb, uint32_t vertex_count,
+                                                          const Box& ap, const Box& pb,
+                                                          uint32_t vertex_count,
                                                           const Point* polygon,
                                                           const DirectScratch& scratch) {
-    const __m512i x0 = _mm512_set1_epi32(abp.x0), y0 = _mm512_set1_epi32(abp.y0);
-    const __m512i x1 = _mm512_set1_epi32(abp.x1), y1 = _mm512_set1_epi32(abp.y1);
+    const __m512i ap_x0 = _mm512_set1_epi32(ap.x0), ap_y0 = _mm512_set1_epi32(ap.y0);
+    const __m512i ap_x1 = _mm512_set1_epi32(ap.x1), ap_y1 = _mm512_set1_epi32(ap.y1);
+    const __m512i pb_x0 = _mm512_set1_epi32(pb.x0), pb_y0 = _mm512_set1_epi32(pb.y0);
+    const __m512i pb_x1 = _mm512_set1_epi32(pb.x1), pb_y1 = _mm512_set1_epi32(pb.y1);
+    // The edges that share A-P's polygon end A (b's vertex) and P-B's B.
+    const uint32_t before_b = edge.b == 0 ? vertex_count - 1 : edge.b - 1;
     for (uint32_t at = 0; at < vertex_count; at += 16) {
         const __mmask16 live = first_lanes(vertex_count - at);
         const __m512i ux0 = _mm512_maskz_loadu_epi32(live, scratch.box_x0.data() + at);
         const __m512i uy0 = _mm512_maskz_loadu_epi32(live, scratch.box_y0.data() + at);
         const __m512i ux1 = _mm512_maskz_loadu_epi32(live, scratch.box_x1.data() + at);
         const __m512i uy1 = _mm512_maskz_loadu_epi32(live, scratch.box_y1.data() + at);
-        __mmask16 meet = _mm512_mask_cmple_epi32_mask(live, ux0, x1);
-        meet = _mm512_mask_cmple_epi32_mask(meet, x0, ux1);
-        meet = _mm512_mask_cmple_epi32_mask(meet, uy0, y1);
-        meet = _mm512_mask_cmple_epi32_mask(meet, y0, uy1);
-        for (uint32_t near = meet; near != 0; near &= near - 1) {
-            const uint32_t i = at + static_cast<uint32_t>(__builtin_ctz(near));
-            if (meets_new_edges(edge, p, ap, pb, i, vertex_count, polygon, scratch)) return i;
+        __mmask16 near_ap = _mm512_mask_cmple_epi32_mask(live, ux0, ap_x1);
+        near_ap = _mm512_mask_cmple_epi32_mask(near_ap, ap_x0, ux1);
+        near_ap = _mm512_mask_cmple_epi32_mask(near_ap, uy0, ap_y1);
+        near_ap = _mm512_mask_cmple_epi32_mask(near_ap, ap_y0, uy1);
+        __mmask16 near_pb = _mm512_mask_cmple_epi32_mask(live, ux0, pb_x1);
+        near_pb = _mm512_mask_cmple_epi32_mask(near_pb, pb_x0, ux1);
+        near_pb = _mm512_mask_cmple_epi32_mask(near_pb, uy0, pb_y1);
+        near_pb = _mm512_mask_cmple_epi32_mask(near_pb, pb_y0, uy1);
+        uint32_t with_ap = near_ap;
+        uint32_t with_pb = near_pb;
+        if ((with_ap | with_pb) == 0) continue;
+        clear_lane(with_ap, before_b, at);
+        clear_lane(with_ap, edge.b, at);
+        clear_lane(with_pb, edge.b, at);
+        clear_lane(with_pb, edge.b1, at);
+        for (uint32_t near = with_ap | with_pb; near != 0; near &= near - 1) {
+            const auto lane = static_cast<uint32_t>(__builtin_ctz(near));
+            const uint32_t i = at + lane;
+            const Point& u = polygon[i];
+            const Point& v = polygon[i + 1 == vertex_count ? 0 : i + 1];
+            if (((with_ap >> lane) & 1u) != 0 && meets_segment(edge.a_end, p, u, v)) return i;
+            if (((with_pb >> lane) & 1u) != 0 && meets_segment(p, edge.b_end, u, v)) return i;
         }
     }
     return vertex_count;
@@ -358,7 +389,7 @@ uint32_t first_meeting_edge(const TriedEdge& edge, const Point& p, const Box& ab
                             const DirectScratch& scratch) {
 #ifdef GRIDPOLY_DIRECT_AVX2
     if (current_form() == DirectForm::AVX512) {
-        return first_meeting_edge_avx512(edge, p, abp, ap, pb, vertex_count, polygon, scratch);
+        return first_meeting_edge_avx512(edge, p, ap, pb, vertex_count, polygon, scratch);
     }
     if (current_form() == DirectForm::AVX2) {
         return first_meeting_edge_avx2(edge, p, abp, ap, pb, vertex_count, polygon, scratch);
