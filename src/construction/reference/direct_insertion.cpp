@@ -69,17 +69,21 @@ void set_edge_box(DirectScratch& scratch, uint32_t i, const Point& u, const Poin
     scratch.box_y1[i] = uv.y1;
 }
 
-// The edge being tried and its ends, and the polygon edge that last rejected
-// one of its candidates (vertex_count when none has).
+// The edge being tried and its ends, the polygon edge that last rejected one
+// of its candidates (vertex_count when none has) and the inner point that
+// last did (its index among the inner points, NO_POINT when none has).
 struct TriedEdge {
     uint32_t b, b1;
     Point a_end, b_end;
     uint32_t blocking;
+    uint32_t rejecting;
 };
+
+constexpr uint32_t NO_POINT = UINT32_MAX;
 
 TriedEdge tried_edge(uint32_t b, uint32_t vertex_count, const Point* polygon) {
     const uint32_t b1 = b + 1 == vertex_count ? 0 : b + 1;
-    return TriedEdge{b, b1, polygon[b], polygon[b1], vertex_count};
+    return TriedEdge{b, b1, polygon[b], polygon[b1], vertex_count, NO_POINT};
 }
 
 // The pending positions on the inner side of the edge or on its line: the only
@@ -410,11 +414,16 @@ bool accepts(TriedEdge& edge, uint32_t c, const Point* points, uint32_t vertex_c
     const Point& b = edge.b_end;
     const Point& p = points[c];
     if (scratch.can_take[c] == 0) return false;
+    // Kept by its index rather than moved to the front: a store into the
+    // inner points stalls the vector loads that read them next.
+    if (edge.rejecting != NO_POINT) {
+        const uint32_t r = edge.rejecting;
+        const Point q{scratch.inner_x[r], scratch.inner_y[r]};
+        if (scratch.inner[r] != c && orient(p, b, q) >= 0 && orient(a, p, q) >= 0) return false;
+    }
     const uint32_t at = first_in_triangle(scratch, a, b, p, c);
     if (at != scratch.inner_count) {
-        std::swap(scratch.inner[at], scratch.inner[0]);
-        std::swap(scratch.inner_x[at], scratch.inner_x[0]);
-        std::swap(scratch.inner_y[at], scratch.inner_y[0]);
+        edge.rejecting = at;
         return false;
     }
     const Box ap = box_of(a, p);
