@@ -476,6 +476,8 @@ struct PointPool {
     uint32_t* values;
     uint64_t* bits;
     uint32_t words;
+    // Whether the pool is kept as bits: decided once per run.
+    bool as_bits;
 };
 
 #ifdef GRIDPOLY_DIRECT_AVX2
@@ -498,7 +500,7 @@ GRIDPOLY_DIRECT_BMI2 uint32_t draw_bit(uint64_t* bits, uint32_t place) {
 
 void fill_pool(PointPool& pool, uint32_t remaining) {
 #ifdef GRIDPOLY_DIRECT_AVX2
-    if (HAS_BIT_SELECT && current_form() != DirectForm::PLAIN) {
+    if (pool.as_bits) {
         for (uint32_t w = 0; w < pool.words; ++w) {
             const uint32_t held = std::min(64u, remaining - std::min(remaining, 64 * w));
             pool.bits[w] = held == 64 ? ~uint64_t{0} : (uint64_t{1} << held) - 1;
@@ -512,7 +514,7 @@ void fill_pool(PointPool& pool, uint32_t remaining) {
 uint32_t draw_from_pool(PointPool& pool, uint32_t& count, uint32_t& state,
                         const uint64_t* reciprocal) {
 #ifdef GRIDPOLY_DIRECT_AVX2
-    if (HAS_BIT_SELECT && current_form() != DirectForm::PLAIN) {
+    if (pool.as_bits) {
         const uint32_t place = draw_place(state, count, reciprocal);
         --count;
         return draw_bit(pool.bits, place);
@@ -532,7 +534,10 @@ InsertionResult direct_insert_all_points(uint32_t* edge_pool, uint32_t& edge_cou
                                          Point* polygon, DirectScratch& scratch) {
     scratch.point_pool.resize(remaining);
     scratch.pool_bits.resize(remaining / 64 + 1);
-    PointPool pool{scratch.point_pool.data(), scratch.pool_bits.data(), remaining / 64 + 1};
+    PointPool pool{scratch.point_pool.data(), scratch.pool_bits.data(), remaining / 64 + 1, false};
+#ifdef GRIDPOLY_DIRECT_AVX2
+    pool.as_bits = HAS_BIT_SELECT && current_form() != DirectForm::PLAIN;
+#endif
     // Sixteen spare entries each for the widest form's whole stores.
     scratch.inner.resize(remaining + 16);
     scratch.inner_x.resize(remaining + 16);
