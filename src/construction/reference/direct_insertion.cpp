@@ -71,19 +71,21 @@ void set_edge_box(DirectScratch& scratch, uint32_t i, const Point& u, const Poin
 
 // The edge being tried and its ends, the polygon edge that last rejected one
 // of its candidates (vertex_count when none has) and the inner point that
-// last did (its index among the inner points, NO_POINT when none has).
+// last did (its index among the inner points, NO_POINT when none has), and
+// the form of the tests, read once per run.
 struct TriedEdge {
     uint32_t b, b1;
     Point a_end, b_end;
     uint32_t blocking;
     uint32_t rejecting;
+    DirectForm form;
 };
 
 constexpr uint32_t NO_POINT = UINT32_MAX;
 
-TriedEdge tried_edge(uint32_t b, uint32_t vertex_count, const Point* polygon) {
+TriedEdge tried_edge(uint32_t b, uint32_t vertex_count, const Point* polygon, DirectForm form) {
     const uint32_t b1 = b + 1 == vertex_count ? 0 : b + 1;
-    return TriedEdge{b, b1, polygon[b], polygon[b1], vertex_count, NO_POINT};
+    return TriedEdge{b, b1, polygon[b], polygon[b1], vertex_count, NO_POINT, form};
 }
 
 // The pending positions on the inner side of the edge or on its line: the only
@@ -166,7 +168,7 @@ GRIDPOLY_DIRECT_AVX512 void gather_inner_avx512(const TriedEdge& edge, uint32_t 
 void gather_inner_in_form(const TriedEdge& edge, uint32_t remaining, const Point* points,
                           DirectScratch& scratch) {
 #ifdef GRIDPOLY_DIRECT_AVX2
-    if (current_form() == DirectForm::AVX512)
+    if (edge.form == DirectForm::AVX512)
         return gather_inner_avx512(edge, remaining, points, scratch);
 #endif
     gather_inner(edge, remaining, points, scratch);
@@ -250,11 +252,11 @@ GRIDPOLY_DIRECT_AVX512 uint32_t first_in_triangle_avx512(const DirectScratch& sc
 }
 #endif
 
-uint32_t first_in_triangle(const DirectScratch& scratch, const Point& a, const Point& b,
-                           const Point& p, uint32_t c) {
+uint32_t first_in_triangle(DirectForm form, const DirectScratch& scratch, const Point& a,
+                           const Point& b, const Point& p, uint32_t c) {
 #ifdef GRIDPOLY_DIRECT_AVX2
-    if (current_form() == DirectForm::AVX512) return first_in_triangle_avx512(scratch, a, b, p, c);
-    if (current_form() == DirectForm::AVX2) return first_in_triangle_avx2(scratch, a, b, p, c);
+    if (form == DirectForm::AVX512) return first_in_triangle_avx512(scratch, a, b, p, c);
+    if (form == DirectForm::AVX2) return first_in_triangle_avx2(scratch, a, b, p, c);
 #endif
     return first_in_triangle_from(scratch, 0, a, b, p, c);
 }
@@ -392,10 +394,10 @@ uint32_t first_meeting_edge(const TriedEdge& edge, const Point& p, const Box& ab
                             const Box& pb, uint32_t vertex_count, const Point* polygon,
                             const DirectScratch& scratch) {
 #ifdef GRIDPOLY_DIRECT_AVX2
-    if (current_form() == DirectForm::AVX512) {
+    if (edge.form == DirectForm::AVX512) {
         return first_meeting_edge_avx512(edge, p, ap, pb, vertex_count, polygon, scratch);
     }
-    if (current_form() == DirectForm::AVX2) {
+    if (edge.form == DirectForm::AVX2) {
         return first_meeting_edge_avx2(edge, p, abp, ap, pb, vertex_count, polygon, scratch);
     }
 #endif
@@ -421,7 +423,7 @@ bool accepts(TriedEdge& edge, uint32_t c, const Point* points, uint32_t vertex_c
         const Point q{scratch.inner_x[r], scratch.inner_y[r]};
         if (scratch.inner[r] != c && orient(p, b, q) >= 0 && orient(a, p, q) >= 0) return false;
     }
-    const uint32_t at = first_in_triangle(scratch, a, b, p, c);
+    const uint32_t at = first_in_triangle(edge.form, scratch, a, b, p, c);
     if (at != scratch.inner_count) {
         edge.rejecting = at;
         return false;
@@ -534,9 +536,10 @@ InsertionResult direct_insert_all_points(uint32_t* edge_pool, uint32_t& edge_cou
                                          Point* polygon, DirectScratch& scratch) {
     scratch.point_pool.resize(remaining);
     scratch.pool_bits.resize(remaining / 64 + 1);
+    const DirectForm form = current_form();
     PointPool pool{scratch.point_pool.data(), scratch.pool_bits.data(), remaining / 64 + 1, false};
 #ifdef GRIDPOLY_DIRECT_AVX2
-    pool.as_bits = HAS_BIT_SELECT && current_form() != DirectForm::PLAIN;
+    pool.as_bits = HAS_BIT_SELECT && form != DirectForm::PLAIN;
 #endif
     // Sixteen spare entries each for the widest form's whole stores.
     scratch.inner.resize(remaining + 16);
@@ -567,7 +570,7 @@ InsertionResult direct_insert_all_points(uint32_t* edge_pool, uint32_t& edge_cou
                 fill_pool(pool, remaining);
                 count = remaining;
                 edge = tried_edge(draw_from(edge_pool, edge_count, state, reciprocal), vertex_count,
-                                  polygon);
+                                  polygon, form);
                 gather_inner_in_form(edge, remaining, points, scratch);
                 if (scratch.can_take_count == 0) {
                     // Every draw is a point the edge cannot take: only the
