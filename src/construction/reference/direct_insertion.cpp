@@ -261,12 +261,19 @@ uint32_t first_in_triangle(DirectForm form, const DirectScratch& scratch, const 
     return first_in_triangle_from(scratch, 0, a, b, p, c);
 }
 
-// Whether segment u-v can meet segment from-to: not when u and v lie strictly
-// on one side of the line through from and to.
-bool may_meet(const Point& from, const Point& to, const Point& u, const Point& v) {
+// segments_meet(from, to, u, v), the sides of u and v found once: apart when
+// they lie strictly on one side of the line through from and to; when they lie
+// strictly on its two sides, the line through u and v crosses it at one point,
+// within u-v, and the segments meet unless from and to lie strictly on one
+// side of that line. Only an end on a line is left to the full test.
+bool meets_segment(const Point& from, const Point& to, const Point& u, const Point& v) {
     const int32_t su = orient(from, to, u);
     const int32_t sv = orient(from, to, v);
-    return !((su > 0 && sv > 0) || (su < 0 && sv < 0));
+    if ((su > 0 && sv > 0) || (su < 0 && sv < 0)) return false;
+    if (su == 0 || sv == 0) return segments_meet(from, to, u, v) != 0;
+    const int32_t sf = orient(u, v, from);
+    const int32_t st = orient(u, v, to);
+    return !((sf > 0 && st > 0) || (sf < 0 && st < 0));
 }
 
 // Whether polygon edge i meets the new edge A-P or P-B (within the boxes ap
@@ -278,10 +285,10 @@ bool meets_new_edges(const TriedEdge& edge, const Point& p, const Box& ap, const
     const Point& u = polygon[i];
     const Point& v = polygon[j];
     const Box uv{scratch.box_x0[i], scratch.box_y0[i], scratch.box_x1[i], scratch.box_y1[i]};
-    return (i != edge.b && j != edge.b && boxes_meet(ap, uv) && may_meet(edge.a_end, p, u, v) &&
-            segments_meet(edge.a_end, p, u, v)) ||
-           (i != edge.b1 && j != edge.b1 && boxes_meet(pb, uv) && may_meet(p, edge.b_end, u, v) &&
-            segments_meet(p, edge.b_end, u, v));
+    return (i != edge.b && j != edge.b && boxes_meet(ap, uv) &&
+            meets_segment(edge.a_end, p, u, v)) ||
+           (i != edge.b1 && j != edge.b1 && boxes_meet(pb, uv) &&
+            meets_segment(p, edge.b_end, u, v));
 }
 
 // The first polygon edge from `from` on whose box meets the triangle's box
@@ -330,11 +337,6 @@ GRIDPOLY_DIRECT_AVX2 uint32_t first_meeting_edge_avx2(const TriedEdge& edge, con
         }
     }
     return first_meeting_edge_from(edge, p, abp, ap, pb, at, vertex_count, polygon, scratch);
-}
-
-// Whether segment u-v meets segment from-to, the cheap test first.
-bool meets_segment(const Point& from, const Point& to, const Point& u, const Point& v) {
-    return may_meet(from, to, u, v) && segments_meet(from, to, u, v);
 }
 
 // Bit i - at of mask cleared, when i lies within the sixteen from at.
