@@ -418,8 +418,9 @@ bool accepts(TriedEdge& edge, uint32_t c, const Point* points, uint32_t vertex_c
     const Point& b = edge.b_end;
     const Point& p = points[c];
     if (scratch.can_take[c] == 0) return false;
-    // Kept by its index rather than moved to the front: a store into the
-    // inner points stalls the vector loads that read them next.
+    // Kept by its index rather than moved to the front: no stores into the
+    // inner points between their vector loads, and no vector call when it
+    // rejects this candidate too.
     if (edge.rejecting != NO_POINT) {
         const uint32_t r = edge.rejecting;
         const Point q{scratch.inner_x[r], scratch.inner_y[r]};
