@@ -48,11 +48,15 @@ Left insert(ConstructionRun run, uint32_t rng, bool direct, DirectScratch& scrat
                 {run.edge_pool.begin(), run.edge_pool.begin() + run.edge_count}};
 }
 
-// The processor's vector forms of the tests and the plain ones.
-class DirectInsertion : public ::testing::TestWithParam<bool> {
+// Each form of the tests that the processor runs: the plain one, eight and
+// sixteen at a time.
+class DirectInsertion : public ::testing::TestWithParam<DirectForm> {
   protected:
-    void SetUp() override { use_direct_vector_forms(GetParam()); }
-    void TearDown() override { use_direct_vector_forms(true); }
+    void SetUp() override {
+        if (!direct_form_available(GetParam())) GTEST_SKIP() << "the processor lacks this form";
+        use_direct_form(GetParam());
+    }
+    void TearDown() override { use_direct_form(DirectForm::AVX512); }
 };
 
 // Whole runs against the reference, one working memory for all of them:
@@ -127,10 +131,21 @@ TEST_P(DirectInsertion, MatchesReferenceOnCrowdedFixtures) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Forms, DirectInsertion, ::testing::Bool(),
-                         [](const ::testing::TestParamInfo<bool>& param_info) {
-                             return std::string(param_info.param ? "Vector" : "Plain");
-                         });
+std::string form_name(const ::testing::TestParamInfo<DirectForm>& info) {
+    switch (info.param) {
+        case DirectForm::PLAIN:
+            return "Plain";
+        case DirectForm::AVX2:
+            return "Avx2";
+        case DirectForm::AVX512:
+            return "Avx512";
+    }
+    return "Unknown";
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, DirectInsertion,
+                         ::testing::Values(DirectForm::PLAIN, DirectForm::AVX2, DirectForm::AVX512),
+                         form_name);
 
 }  // namespace
 }  // namespace gridpoly
