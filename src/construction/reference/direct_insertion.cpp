@@ -534,16 +534,14 @@ bool direct_form_available(DirectForm wanted) { return available_at_most(wanted)
 
 void use_direct_form(DirectForm wanted) { widest_allowed = wanted; }
 
-InsertionResult direct_insert_all_points(uint32_t* edge_pool, uint32_t& edge_count,
-                                         uint32_t& remaining, Point* points, uint32_t& vertex_count,
-                                         Point* polygon, DirectScratch& scratch) {
+namespace {
+
+// Sizes the scratch for a run from vertex_count vertices with remaining
+// points pending, and finds the polygon edges' boxes.
+void prepare_scratch(DirectScratch& scratch, uint32_t remaining, uint32_t vertex_count,
+                     const Point* polygon) {
     scratch.point_pool.resize(remaining);
     scratch.pool_bits.resize(remaining / 64 + 1);
-    const DirectForm form = current_form();
-    PointPool pool{scratch.point_pool.data(), scratch.pool_bits.data(), remaining / 64 + 1, false};
-#ifdef GRIDPOLY_DIRECT_AVX2
-    pool.as_bits = HAS_BIT_SELECT && form != DirectForm::PLAIN;
-#endif
     // Sixteen spare entries each for the widest form's whole stores.
     scratch.inner.resize(remaining + 16);
     scratch.inner_x.resize(remaining + 16);
@@ -558,52 +556,85 @@ InsertionResult direct_insert_all_points(uint32_t* edge_pool, uint32_t& edge_cou
     }
     // The edge pool never holds more than the polygon's final vertex count.
     fill_reciprocals(scratch.reciprocal, vertex_count + remaining);
+}
+
+// One step's draws, as insert_one_point makes them: edges from the pool until
+// one accepts a drawn point. Returns false when the pool runs dry; else the
+// point's place in c and its edge in edge.
+bool choose_direct(uint32_t* edge_pool, uint32_t& edge_count, uint32_t remaining,
+                   const Point* points, uint32_t vertex_count, const Point* polygon,
+                   DirectScratch& scratch, PointPool& pool, DirectForm form, uint32_t& state,
+                   TriedEdge& edge, uint32_t& c) {
     const uint64_t* reciprocal = scratch.reciprocal.data();
+    uint32_t count = 0;
+    for (;;) {
+        if (count == 0) {
+            if (edge_count == 0) return false;
+            fill_pool(pool, remaining);
+            count = remaining;
+            edge = tried_edge(draw_from(edge_pool, edge_count, state, reciprocal), vertex_count,
+                              polygon, form);
+            gather_inner_in_form(edge, remaining, points, scratch);
+            if (scratch.can_take_count == 0) {
+                // Every draw is a point the edge cannot take: only the
+                // generator moves on, two steps a draw.
+                for (; count != 0; --count) {
+                    state = state * RNG_MULTIPLIER_TWICE + RNG_INCREMENT_TWICE;
+                }
+                continue;
+            }
+        }
+        c = draw_from_pool(pool, count, state, reciprocal);
+        if (accepts(edge, c, points, vertex_count, polygon, scratch)) return true;
+    }
+}
+
+// Puts point c into edge, the boxes and the edge pool with it.
+void insert_chosen(const TriedEdge& edge, uint32_t c, uint32_t* edge_pool, uint32_t& edge_count,
+                   uint32_t& remaining, Point* points, uint32_t& vertex_count, Point* polygon,
+                   DirectScratch& scratch) {
+    const uint32_t b = edge.b;
+    // The edges after b move up one place, as their vertices do.
+    for (std::vector<int32_t>* corner :
+         {&scratch.box_x0, &scratch.box_y0, &scratch.box_x1, &scratch.box_y1}) {
+        std::memmove(corner->data() + b + 2, corner->data() + b + 1,
+                     (vertex_count - b - 1) * sizeof(int32_t));
+    }
+    set_edge_box(scratch, b, edge.a_end, points[c]);
+    set_edge_box(scratch, b + 1, points[c], edge.b_end);
+    insert_vertex(b, c, remaining, points, vertex_count, polygon);
+    for (uint32_t i = 0; i < edge_count; ++i) edge_pool[i] += edge_pool[i] > b ? 1u : 0u;
+    edge_pool[edge_count] = b;
+    edge_pool[edge_count + 1] = b + 1;
+    edge_count += 2;
+}
+
+}  // namespace
+
+InsertionResult direct_insert_all_points(uint32_t* edge_pool, uint32_t& edge_count,
+                                         uint32_t& remaining, Point* points, uint32_t& vertex_count,
+                                         Point* polygon, DirectScratch& scratch) {
+    prepare_scratch(scratch, remaining, vertex_count, polygon);
+    const DirectForm form = current_form();
+    PointPool pool{scratch.point_pool.data(), scratch.pool_bits.data(), remaining / 64 + 1, false};
+#ifdef GRIDPOLY_DIRECT_AVX2
+    pool.as_bits = HAS_BIT_SELECT && form != DirectForm::PLAIN;
+#endif
     uint32_t state = rng_get_state();
+    InsertionResult result = InsertionResult::COMPLETE;
     while (remaining != 0) {
-        uint32_t count = 0;
         TriedEdge edge{};
         uint32_t c = 0;
-        for (;;) {
-            if (count == 0) {
-                if (edge_count == 0) {
-                    rng_set_state(state);
-                    return InsertionResult::NONCONVERGENCE;
-                }
-                fill_pool(pool, remaining);
-                count = remaining;
-                edge = tried_edge(draw_from(edge_pool, edge_count, state, reciprocal), vertex_count,
-                                  polygon, form);
-                gather_inner_in_form(edge, remaining, points, scratch);
-                if (scratch.can_take_count == 0) {
-                    // Every draw is a point the edge cannot take: only the
-                    // generator moves on, two steps a draw.
-                    for (; count != 0; --count) {
-                        state = state * RNG_MULTIPLIER_TWICE + RNG_INCREMENT_TWICE;
-                    }
-                    continue;
-                }
-            }
-            c = draw_from_pool(pool, count, state, reciprocal);
-            if (accepts(edge, c, points, vertex_count, polygon, scratch)) break;
+        if (!choose_direct(edge_pool, edge_count, remaining, points, vertex_count, polygon, scratch,
+                           pool, form, state, edge, c)) {
+            result = InsertionResult::NONCONVERGENCE;
+            break;
         }
-        const uint32_t b = edge.b;
-        // The edges after b move up one place, as their vertices do.
-        for (std::vector<int32_t>* corner :
-             {&scratch.box_x0, &scratch.box_y0, &scratch.box_x1, &scratch.box_y1}) {
-            std::memmove(corner->data() + b + 2, corner->data() + b + 1,
-                         (vertex_count - b - 1) * sizeof(int32_t));
-        }
-        set_edge_box(scratch, b, edge.a_end, points[c]);
-        set_edge_box(scratch, b + 1, points[c], edge.b_end);
-        insert_vertex(b, c, remaining, points, vertex_count, polygon);
-        for (uint32_t i = 0; i < edge_count; ++i) edge_pool[i] += edge_pool[i] > b ? 1u : 0u;
-        edge_pool[edge_count] = b;
-        edge_pool[edge_count + 1] = b + 1;
-        edge_count += 2;
+        insert_chosen(edge, c, edge_pool, edge_count, remaining, points, vertex_count, polygon,
+                      scratch);
     }
     rng_set_state(state);
-    return InsertionResult::COMPLETE;
+    return result;
 }
 
 }  // namespace gridpoly
