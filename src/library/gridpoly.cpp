@@ -27,7 +27,7 @@ std::unique_ptr<T[]> allocate_zeroed(size_t count) {
 
 Polygon build(uint32_t seed, int32_t nedges, int32_t xmax, int32_t ymax,
               std::atomic<uint32_t>* progress, const std::atomic<bool>* cancel,
-              BuildScratch& scratch) {
+              BuildScratch& scratch, bool keep_scratch) {
     Polygon result{Outcome::OUT_OF_RANGE, xmax, ymax, {}, {}, seed, nedges};
     if (range_fault(nedges, xmax, ymax) != RangeFault::NONE) return result;
     if (cancel_requested(cancel)) {
@@ -52,6 +52,9 @@ Polygon build(uint32_t seed, int32_t nedges, int32_t xmax, int32_t ymax,
     const InsertionResult inserted = triangulated_insert_all_points(
         run.edge_pool.data(), run.edge_count, run.remaining, run.points.data(), run.vertex_count,
         run.polygon.data(), scratch.insertion, progress, cancel);
+    // A build of its own gives the insertion's memory back before the result
+    // takes its copies, so that its peak is no higher than the insertion's.
+    if (!keep_scratch) scratch.insertion = InsertionScratch{};
     if (inserted == InsertionResult::OUT_OF_MEMORY) return result;
     if (inserted == InsertionResult::CANCELLED) {
         result.outcome = Outcome::CANCELLED;
@@ -95,17 +98,18 @@ bool fits_its_grid(const Polygon& polygon) {
 
 Polygon build_polygon(uint32_t seed, int32_t nedges, int32_t xmax, int32_t ymax) {
     BuildScratch scratch;
-    return build(seed, nedges, xmax, ymax, nullptr, nullptr, scratch);
+    return build(seed, nedges, xmax, ymax, nullptr, nullptr, scratch, false);
 }
 
 Polygon build_polygon(const BuildRequest& request) {
     BuildScratch scratch;
-    return build_polygon_reusing(request, scratch);
+    return build(request.seed, request.nedges, request.grid.xmax, request.grid.ymax,
+                 request.progress, request.cancel, scratch, false);
 }
 
 Polygon build_polygon_reusing(const BuildRequest& request, BuildScratch& scratch) {
     return build(request.seed, request.nedges, request.grid.xmax, request.grid.ymax,
-                 request.progress, request.cancel, scratch);
+                 request.progress, request.cancel, scratch, true);
 }
 
 int32_t default_nedges(uint32_t seed) {
