@@ -135,7 +135,7 @@ uint32_t draw_one_by_one(Insertion& run, uint32_t a, size_t budget) {
         const uint32_t j = rank_select(run.live, draw_position(state, count));
         rng_set_state(state);
         --count;
-        const uint32_t p = run.shape.first_pending + j;
+        const uint32_t p = run.shape.pending_vertex[j];
         const StripOutcome outcome = test_drawn_point(run, a, p, effort);
         // An edge's tests may take long on a thin grid; the caller sees the flag too.
         if (cancel_requested(run.cancel)) break;
@@ -202,7 +202,7 @@ void write_back(Insertion& run, uint32_t* edge_pool, uint32_t edge_count, uint32
     vertex_count = count;
     for (uint32_t i = 0; i < edge_count; ++i) edge_pool[i] = index_of[edge_pool[i]];
     uint32_t kept = 0;
-    for (uint32_t v_id = shape.first_pending; v_id < shape.vertex.size(); ++v_id) {
+    for (const uint32_t v_id : shape.pending_vertex) {
         if (shape.is_pending[v_id] != 0) points[kept++] = shape.vertex[v_id];
     }
     remaining = kept;
@@ -237,7 +237,7 @@ InsertionResult insert_with_triangulation(
             result = InsertionResult::NONCONVERGENCE;
             break;
         }
-        const uint32_t p = run.shape.first_pending + chosen;
+        const uint32_t p = run.shape.pending_vertex[chosen];
         insert_into_edge(run.shape, a, p, run.pockets);
         forget_changed_triangles(run.search, run.pockets);
         remove_pending_point(run.search.lines, run.shape.vertex[p]);

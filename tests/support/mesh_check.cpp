@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "construction/setup/construction_setup.h"
 #include "construction/reference/point_insertion.h"
+#include "construction/setup/construction_setup.h"
 
 namespace gridpoly::testing {
 
@@ -55,7 +55,7 @@ std::vector<uint32_t> polygon_ids(const PolygonMesh& shape) {
 
 std::vector<uint32_t> pending_ids(const PolygonMesh& shape) {
     std::vector<uint32_t> ids;
-    for (auto v = static_cast<uint32_t>(shape.first_pending); v < shape.vertex.size(); ++v) {
+    for (const uint32_t v : shape.pending_vertex) {
         if (shape.is_pending[v] != 0) ids.push_back(v);
     }
     return ids;

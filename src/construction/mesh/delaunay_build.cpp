@@ -172,16 +172,18 @@ CurveBox curve_box(const std::vector<Point>& vertex, uint32_t h) {
     return CurveBox{x0, y0, bits};
 }
 
-// The pending vertices h .. h+r-1 in the order of a Hilbert curve over the
-// hull's bounding box, so that each search for a point starts close by.
-std::vector<uint32_t> hilbert_order(const std::vector<Point>& vertex, uint32_t h, uint32_t r) {
+// The positions 0 .. r-1 of points in the order of a Hilbert curve over the
+// hull's bounding box (ties by position), so that each search for a point
+// starts close by.
+std::vector<uint32_t> hilbert_order(const std::vector<Point>& vertex, uint32_t h,
+                                    const Point* points, uint32_t r) {
     const CurveBox box = curve_box(vertex, h);
     std::vector<std::pair<uint64_t, uint32_t>> keyed(r);
     for (uint32_t j = 0; j < r; ++j) {
-        const Point& p = vertex[h + j];
+        const Point& p = points[j];
         keyed[j] = {hilbert_key(static_cast<uint32_t>(p.x - box.x0),
                                 static_cast<uint32_t>(p.y - box.y0), box.bits),
-                    h + j};
+                    j};
     }
     std::sort(keyed.begin(), keyed.end());
     std::vector<uint32_t> order(r);
@@ -311,7 +313,19 @@ void build_polygon_mesh(const Point* polygon, uint32_t vertex_count, const Point
     const uint32_t total = h + remaining;
     shape.first_pending = h;
     shape.vertex.assign(polygon, polygon + h);
-    shape.vertex.insert(shape.vertex.end(), points, points + remaining);
+    shape.vertex.resize(total);
+    shape.pending_vertex.resize(remaining);
+    shape.pending_position.assign(total, NO_TRIANGLE);
+    {
+        // The pending points take their numbers in the order they go in.
+        const std::vector<uint32_t> order = hilbert_order(shape.vertex, h, points, remaining);
+        for (uint32_t k = 0; k < remaining; ++k) {
+            const uint32_t j = order[k];
+            shape.vertex[h + k] = points[j];
+            shape.pending_vertex[j] = h + k;
+            shape.pending_position[h + k] = j;
+        }
+    }
     shape.next.assign(total, NO_TRIANGLE);
     for (uint32_t i = 0; i < h; ++i) shape.next[i] = (i + 1) % h;
     shape.is_pending.assign(total, 0);
@@ -329,7 +343,7 @@ void build_polygon_mesh(const Point* polygon, uint32_t vertex_count, const Point
     uint32_t t = 0;
     uint32_t start_state = 1;
     uint32_t inserted = 0;
-    for (const uint32_t p : hilbert_order(shape.vertex, h, remaining)) {
+    for (uint32_t p = h; p < total; ++p) {
         if ((inserted++ & CANCEL_CHECK_MASK) == 0 && cancel_requested(cancel)) return;
         uint32_t on_edge = NO_TRIANGLE;
         t = locate(mesh, shape.vertex, t, shape.vertex[p], on_edge, start_state);

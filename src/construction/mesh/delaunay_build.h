@@ -12,13 +12,18 @@ namespace gridpoly {
 // The polygon and its pending points under a triangulation of the polygon's
 // inside whose vertices are exactly those points and whose edges include
 // every polygon edge. Vertices have stable numbers: the polygon's vertices on
-// entry are 0 .. first_pending - 1 in order, pending point j (its position on
-// entry) is first_pending + j.
+// entry are 0 .. first_pending - 1 in order, the pending points follow in the
+// order of a curve through the plane, so that a walk through neighbouring
+// triangles reads nearby points (in the order they were drawn, a walk waits
+// on the load of each apex's point). pending_vertex and pending_position map
+// a pending point's position on entry to its number and back.
 struct PolygonMesh {
     std::vector<Point> vertex;
     std::vector<uint32_t> next;       // per polygon vertex: the one after it
     std::vector<uint8_t> is_pending;  // 1 while the vertex is a pending point
     uint32_t first_pending = 0;
+    std::vector<uint32_t> pending_vertex;    // per position on entry
+    std::vector<uint32_t> pending_position;  // per vertex, pending vertices only
     TriangleMesh mesh;
 };
 

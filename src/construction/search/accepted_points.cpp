@@ -221,7 +221,7 @@ void take_apex(AcceptedSearch& search, const PolygonMesh& shape, const SearchEdg
     if (shape.is_pending[apex] == 0 || search.seen_in[apex] == search.query) return;
     if (!qualifies(shape, node, edge, shape.vertex[apex])) return;
     search.seen_in[apex] = search.query;
-    search.accepted.push_back(apex - shape.first_pending);
+    search.accepted.push_back(shape.pending_position[apex]);
 }
 
 // Goes round a fan of triangles whose apexes lie on the line through A and

@@ -68,7 +68,13 @@ TEST(DelaunayBuild, PendingPointsOnOneLine) {
     EXPECT_EQ(testing::triangulation_fault(shape), "");
     EXPECT_EQ(testing::empty_circle_fault(shape, true), "");
     EXPECT_EQ(shape.first_pending, 4u);
-    EXPECT_EQ(shape.vertex[4], (Point{5, 5}));
+    // Each point keeps its position on entry through the two maps.
+    for (uint32_t j = 0; j < 5; ++j) {
+        const uint32_t v = shape.pending_vertex[j];
+        ASSERT_GE(v, 4u);
+        EXPECT_EQ(shape.vertex[v], points[j]);
+        EXPECT_EQ(shape.pending_position[v], j);
+    }
 }
 
 }  // namespace

@@ -21,7 +21,7 @@ std::vector<uint32_t> search_whole(AcceptedSearch& search, const PolygonMesh& sh
     start_accepted_search(search, shape, a);
     EXPECT_TRUE(continue_accepted_search(search, shape, a, SIZE_MAX));
     std::vector<uint32_t> found = search.accepted;
-    for (uint32_t& j : found) j += shape.first_pending;
+    for (uint32_t& j : found) j = shape.pending_vertex[j];
     std::sort(found.begin(), found.end());
     return found;
 }
@@ -33,7 +33,7 @@ std::vector<uint32_t> search_in_slices(AcceptedSearch& search, const PolygonMesh
     size_t budget = slice;
     while (!continue_accepted_search(search, shape, a, budget)) budget += slice;
     std::vector<uint32_t> found = search.accepted;
-    for (uint32_t& j : found) j += shape.first_pending;
+    for (uint32_t& j : found) j = shape.pending_vertex[j];
     std::sort(found.begin(), found.end());
     return found;
 }
