@@ -130,12 +130,26 @@ uint32_t draw_one_by_one(Insertion& run, uint32_t a, size_t budget) {
     uint32_t result = NO_POINT;
     Effort effort{budget, std::max<size_t>(1, budget / TRACE_SHARE)};
     run.set_aside.clear();
+    uint32_t state = rng_get_state();
+    uint32_t drawn = 0, j = 0;
+    if (count != 0) {
+        drawn = draw_position(state, count);
+        j = rank_select(run.live, drawn);
+    }
     while (count != 0) {
-        uint32_t state = rng_get_state();
-        const uint32_t j = rank_select(run.live, draw_position(state, count));
         rng_set_state(state);
         --count;
         const uint32_t p = run.shape.pending_vertex[j];
+        // The next draw's point should this one be rejected, found before
+        // this one leaves the index (the ranks from its own up move up one),
+        // so that the load of its number goes out while this one is tested.
+        uint32_t next_state = state;
+        uint32_t next_drawn = 0, next_j = 0;
+        if (count != 0) {
+            next_drawn = draw_position(next_state, count);
+            next_j = rank_select(run.live, next_drawn < drawn ? next_drawn : next_drawn + 1);
+            __builtin_prefetch(&run.shape.pending_vertex[next_j]);
+        }
         const StripOutcome outcome = test_drawn_point(run, a, p, effort);
         // An edge's tests may take long on a thin grid; the caller sees the flag too.
         if (cancel_requested(run.cancel)) break;
@@ -150,8 +164,11 @@ uint32_t draw_one_by_one(Insertion& run, uint32_t a, size_t budget) {
             result = draw_from_accepted(run, count);
             break;
         }
+        state = next_state;
+        drawn = next_drawn;
+        j = next_j;
     }
-    for (const uint32_t j : run.set_aside) rank_restore(run.live, j);
+    for (const uint32_t aside : run.set_aside) rank_restore(run.live, aside);
     return result;
 }
 
