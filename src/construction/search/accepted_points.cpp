@@ -254,10 +254,10 @@ void go_round_line_fan(AcceptedSearch& search, const PolygonMesh& shape, const S
 // measured slower: the wait moved to the next triangle's slot, then twice the
 // size (the walk waits on the chain of triangles, not on the points).
 void prefetch_next_triangles(const TriangleMesh& mesh, uint32_t t, uint32_t e) {
-    for (uint32_t k = 0; k < 3; ++k) {
-        const uint32_t n = neighbour_at(mesh, t, k);
-        if (k != e && n != NO_TRIANGLE) __builtin_prefetch(corners_of(mesh, n));
-    }
+    const uint32_t over_x = neighbour_at(mesh, t, next_corner(e));
+    const uint32_t over_y = neighbour_at(mesh, t, previous_corner(e));
+    if (over_x != NO_TRIANGLE) __builtin_prefetch(corners_of(mesh, over_x));
+    if (over_y != NO_TRIANGLE) __builtin_prefetch(corners_of(mesh, over_y));
 }
 
 // A side of an entered triangle other than its entry, as a portal from x to
@@ -336,7 +336,7 @@ void enter(AcceptedSearch& search, const PolygonMesh& shape, const SearchEdge& e
         };
         if (open[0] != open[1] && search.entered < budget) {
             ++search.entered;
-            node = over[open[0] ? 0 : 1];
+            node = open[0] ? over[0] : over[1];
             continue;
         }
         // The side over apex -> y goes on top, to be entered first.
