@@ -12,7 +12,7 @@ uint32_t select_in_word(uint64_t word, uint32_t rank) {
     uint32_t at = 0;
     for (uint32_t width = 32; width >= 8; width /= 2) {
         const uint64_t low = word & ((uint64_t{1} << width) - 1);
-        const auto count = static_cast<uint32_t>(__builtin_popcountll(low));
+        const uint32_t count = count_bits(low);
         if (rank >= count) {
             rank -= count;
             word >>= width;
@@ -58,7 +58,7 @@ uint32_t rank_select(const RankIndex& index, uint32_t rank) {
     }
     uint32_t w = block * RANK_BLOCK_WORDS;
     for (;; ++w) {
-        const auto count = static_cast<uint32_t>(__builtin_popcountll(index.bits[w]));
+        const uint32_t count = count_bits(index.bits[w]);
         if (rank < count) break;
         rank -= count;
     }

@@ -22,6 +22,19 @@ struct RankIndex {
     std::vector<uint32_t> tree;  // block count + 1 counts; tree[0] unused
 };
 
+// The set bits of word. Built for a processor without the instruction, the
+// builtin calls a library routine; this form inlines instead.
+inline uint32_t count_bits(uint64_t word) {
+#ifdef __POPCNT__
+    return static_cast<uint32_t>(__builtin_popcountll(word));
+#else
+    word -= (word >> 1) & 0x5555555555555555u;
+    word = (word & 0x3333333333333333u) + ((word >> 2) & 0x3333333333333333u);
+    word = (word + (word >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
+    return static_cast<uint32_t>((word * 0x0101010101010101u) >> 56);
+#endif
+}
+
 // Makes positions 0 .. n-1 all live.
 void rank_index_fill(RankIndex& index, uint32_t n);
 
@@ -32,12 +45,11 @@ inline uint32_t ranks_below(const RankIndex& index, uint32_t j) {
     for (uint32_t i = block; i > 0; i -= i & (0u - i)) sum += index.tree[i];
     const uint32_t word = j / 64;
     for (uint32_t w = block * RANK_BLOCK_WORDS; w < word; ++w) {
-        sum += static_cast<uint32_t>(__builtin_popcountll(index.bits[w]));
+        sum += count_bits(index.bits[w]);
     }
     const uint32_t bit = j % 64;
     if (bit != 0) {
-        sum += static_cast<uint32_t>(
-            __builtin_popcountll(index.bits[word] & ((uint64_t{1} << bit) - 1)));
+        sum += count_bits(index.bits[word] & ((uint64_t{1} << bit) - 1));
     }
     return sum;
 }
