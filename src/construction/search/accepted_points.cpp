@@ -188,16 +188,16 @@ bool misses_every_pending_point(AcceptedSearch& search, const PolygonMesh& shape
 // do.
 bool window_reaches(const PolygonMesh& shape, const SearchNode& node, const SearchEdge& edge,
                     const Point& x, const Point& y) {
-    __extension__ typedef __int128 Wide;
     // The triangle of a qualifying point crosses every portal from the side of
     // A and B.
-    if (orient(x, y, edge.a) < 0 || orient(x, y, edge.b) < 0) return false;
+    const Heading portal = heading(x, y);
+    const int64_t a_side = cross(portal, heading(x, edge.a));  // orient(x, y, A)
+    if (a_side < 0 || orient(x, y, edge.b) < 0) return false;
     const AngleBounds bounds = angle_bounds(shape, node, edge);
     const bool limited_at_a = node.lower_a != NO_VERTEX || node.upper_a != NO_VERTEX;
     const bool limited_at_b = node.lower_b != NO_VERTEX || node.upper_b != NO_VERTEX;
     if (limited_at_a && !turns_less(bounds.low_a, bounds.high_a)) return false;
     if (limited_at_b && !turns_less(bounds.high_b, bounds.low_b)) return false;
-    const Heading portal = heading(x, y);
     const int64_t den = cross(bounds.high_a, bounds.high_b);
     const int64_t s_num = cross(bounds.forward, bounds.high_b);
     const int64_t t_num = cross(bounds.forward, bounds.high_a);
@@ -208,9 +208,10 @@ bool window_reaches(const PolygonMesh& shape, const SearchNode& node, const Sear
     const bool meet = den != 0 && s_num != 0 && t_num != 0 && (s_num > 0) == (den > 0) &&
                       (t_num > 0) == (den > 0);
     if (!meet) return reaches_at_infinity(bounds, portal);
-    // They meet at Q = A + (s_num / den) high_a: is orient(x, y, Q) < 0?
-    const Wide scaled = static_cast<Wide>(den) * cross(portal, heading(x, edge.a)) +
-                        static_cast<Wide>(s_num) * cross(portal, bounds.high_a);
+    // They meet at Q = A + (s_num / den) high_a: is orient(x, y, Q) < 0? Every
+    // heading joins two grid points, so each cross product stays below 2^31
+    // in magnitude (as in orient) and this sum of two products below 2^63.
+    const int64_t scaled = den * a_side + s_num * cross(portal, bounds.high_a);
     return den > 0 ? scaled < 0 : scaled > 0;
 }
 
