@@ -172,6 +172,38 @@ uint32_t draw_one_by_one(Insertion& run, uint32_t a, size_t budget) {
     return result;
 }
 
+// The edge pool stays in the caller's array, but a draw only marks its entry
+// gone in a rank index instead of moving every later entry down (at a
+// million vertices that moved megabytes a draw), and the two halves of a
+// split edge take the next free places: the pool's order is that of the live
+// places. The array is packed when it is full and at the end.
+void pack_edges(Insertion& run, uint32_t* edge_pool, uint32_t edges) {
+    uint32_t kept = 0;
+    for (uint32_t slot = 0; slot < run.edge_end; ++slot) {
+        if (rank_is_live(run.edge_live, slot)) edge_pool[kept++] = edge_pool[slot];
+    }
+    run.edge_end = kept;
+    rank_index_fill_first(run.edge_live, run.edge_capacity, edges);
+}
+
+// pool_draw on the edge pool, edges its live count.
+uint32_t draw_edge(Insertion& run, const uint32_t* edge_pool, uint32_t& edges) {
+    uint32_t state = rng_get_state();
+    const uint32_t slot = rank_select(run.edge_live, draw_position(state, edges));
+    rng_set_state(state);
+    rank_remove(run.edge_live, slot);
+    --edges;
+    return edge_pool[slot];
+}
+
+// Appends edge a to the pool.
+void append_edge(Insertion& run, uint32_t* edge_pool, uint32_t& edges, uint32_t a) {
+    if (run.edge_end == run.edge_capacity) pack_edges(run, edge_pool, edges);
+    edge_pool[run.edge_end] = a;
+    rank_restore(run.edge_live, run.edge_end++);
+    ++edges;
+}
+
 // One step's draws, as insert_one_point makes them: edges from the pool until
 // one accepts a drawn point. Returns the pending position, with its edge's
 // start in a, or NO_POINT when the pool ran dry or the run is cancelled (a
@@ -184,7 +216,7 @@ uint32_t choose_point(Insertion& run, uint32_t* edge_pool, uint32_t& edges, uint
     while (edges != 0) {
         if (cancel_requested(run.cancel)) return NO_POINT;
         const uint32_t pool_live = edges;
-        a = pool_draw(edge_pool, edges);
+        a = draw_edge(run, edge_pool, edges);
         start_accepted_search(run.search, run.shape, a);
         uint32_t chosen = NO_POINT;
         if (!continue_accepted_search(run.search, run.shape, a, budget)) {
@@ -245,6 +277,9 @@ InsertionResult insert_with_triangulation(
     prepare_accepted_search(run.search, run.shape);
     run.pending_count = remaining;
     uint32_t edges = edge_count;
+    run.edge_capacity = vertex_count + remaining;
+    run.edge_end = edge_count;
+    rank_index_fill_first(run.edge_live, run.edge_capacity, edge_count);
     InsertionResult result = InsertionResult::COMPLETE;
     while (run.pending_count != 0) {
         uint32_t a = 0;
@@ -265,10 +300,10 @@ InsertionResult insert_with_triangulation(
                             std::memory_order_relaxed);
         }
         // The two halves of the edge, by the vertex each starts at.
-        edge_pool[edges] = a;
-        edge_pool[edges + 1] = p;
-        edges += 2;
+        append_edge(run, edge_pool, edges, a);
+        append_edge(run, edge_pool, edges, p);
     }
+    pack_edges(run, edge_pool, edges);
     edge_count = edges;
     write_back(run, edge_pool, edge_count, remaining, points, vertex_count, polygon);
     return result;

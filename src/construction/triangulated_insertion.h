@@ -62,6 +62,11 @@ namespace gridpoly {
 struct InsertionScratch {
     PolygonMesh shape;
     RankIndex live;  // the live pending points by original position
+    // The edge pool's live places in the caller's array (see draw_edge), up to
+    // edge_end, and the array's capacity.
+    RankIndex edge_live;
+    uint32_t edge_end = 0;
+    uint32_t edge_capacity = 0;
     AcceptedSearch search;
     PocketScratch pockets;
     std::vector<uint32_t> accepted_rank;  // the accepted points' pool positions

@@ -1,5 +1,6 @@
 #include "construction/draws/rank_index.h"
 
+#include <algorithm>
 #include <cstddef>
 
 namespace gridpoly {
@@ -27,16 +28,19 @@ uint32_t select_in_word(uint64_t word, uint32_t rank) {
 
 }  // namespace
 
-void rank_index_fill(RankIndex& index, uint32_t n) {
-    const uint32_t blocks = (n + RANK_BLOCK_BITS - 1) / RANK_BLOCK_BITS;
+void rank_index_fill(RankIndex& index, uint32_t n) { rank_index_fill_first(index, n, n); }
+
+void rank_index_fill_first(RankIndex& index, uint32_t capacity, uint32_t live) {
+    const uint32_t blocks = (capacity + RANK_BLOCK_BITS - 1) / RANK_BLOCK_BITS;
     index.bits.assign(size_t{blocks} * RANK_BLOCK_WORDS, 0);
-    for (uint32_t w = 0; w < n / 64; ++w) index.bits[w] = ~uint64_t{0};
-    if (n % 64 != 0) index.bits[n / 64] = (uint64_t{1} << (n % 64)) - 1;
+    for (uint32_t w = 0; w < live / 64; ++w) index.bits[w] = ~uint64_t{0};
+    if (live % 64 != 0) index.bits[live / 64] = (uint64_t{1} << (live % 64)) - 1;
     std::vector<uint32_t>& tree = index.tree;
     tree.assign(size_t{blocks} + 1, 0);
     // Each block's count passes itself on to the one node that covers it next.
     for (uint32_t i = 1; i <= blocks; ++i) {
-        tree[i] += i < blocks || n % RANK_BLOCK_BITS == 0 ? RANK_BLOCK_BITS : n % RANK_BLOCK_BITS;
+        const uint32_t start = (i - 1) * RANK_BLOCK_BITS;
+        tree[i] += live <= start ? 0 : std::min(live - start, RANK_BLOCK_BITS);
         const uint32_t parent = i + (i & (0u - i));
         if (parent <= blocks) tree[parent] += tree[i];
     }

@@ -38,6 +38,15 @@ inline uint32_t count_bits(uint64_t word) {
 // Makes positions 0 .. n-1 all live.
 void rank_index_fill(RankIndex& index, uint32_t n);
 
+// Makes the first live of positions 0 .. capacity-1 live and the others not
+// (live <= capacity), so that later positions can be put in.
+void rank_index_fill_first(RankIndex& index, uint32_t capacity, uint32_t live);
+
+// Whether position j is live.
+inline bool rank_is_live(const RankIndex& index, uint32_t j) {
+    return (index.bits[j / 64] >> (j % 64) & 1) != 0;
+}
+
 // The number of live positions below position j (j <= n).
 inline uint32_t ranks_below(const RankIndex& index, uint32_t j) {
     const uint32_t block = j / RANK_BLOCK_BITS;
@@ -61,7 +70,7 @@ inline void rank_remove(RankIndex& index, uint32_t j) {
     for (uint32_t i = j / RANK_BLOCK_BITS + 1; i <= blocks; i += i & (0u - i)) --index.tree[i];
 }
 
-// Puts position j, taken out before, back.
+// Puts position j, taken out before or never live, back.
 inline void rank_restore(RankIndex& index, uint32_t j) {
     index.bits[j / 64] |= uint64_t{1} << (j % 64);
     const auto blocks = static_cast<uint32_t>(index.tree.size() - 1);

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "construction/core/random_source.h"
@@ -50,6 +52,24 @@ TEST(RankIndex, FreshIndexRanksArePositions) {
     }
     rank_index_fill(index, 0);
     EXPECT_EQ(ranks_below(index, 0), 0u);
+}
+
+// Only the first positions live, at and beside the blocks' edges; then the
+// others put in one by one, as places at the end of a pool are taken.
+TEST(RankIndex, FirstPositionsLiveThenTheRestPutIn) {
+    const std::pair<uint32_t, uint32_t> sizes[] = {{10, 0},     {64, 63},    {512, 1},
+                                                   {1025, 512}, {1025, 513}, {3000, 1100}};
+    for (const auto& [capacity, first] : sizes) {
+        SCOPED_TRACE("capacity " + std::to_string(capacity) + " live " + std::to_string(first));
+        RankIndex index;
+        rank_index_fill_first(index, capacity, first);
+        for (uint32_t j = 0; j < capacity; ++j) {
+            ASSERT_EQ(rank_is_live(index, j), j < first);
+            ASSERT_EQ(ranks_below(index, j), std::min(j, first));
+        }
+        for (uint32_t j = first; j < capacity; ++j) rank_restore(index, j);
+        for (uint32_t j = 0; j < capacity; ++j) ASSERT_EQ(rank_select(index, j), j);
+    }
 }
 
 // Across the blocks of bits: sizes at and beside their edges, many removals
