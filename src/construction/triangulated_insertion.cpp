@@ -252,7 +252,7 @@ void write_back(Insertion& run, uint32_t* edge_pool, uint32_t edge_count, uint32
     for (uint32_t i = 0; i < edge_count; ++i) edge_pool[i] = index_of[edge_pool[i]];
     uint32_t kept = 0;
     for (const uint32_t v_id : shape.pending_vertex) {
-        if (shape.is_pending[v_id] != 0) points[kept++] = shape.vertex[v_id];
+        if (is_pending(shape, v_id)) points[kept++] = shape.vertex[v_id];
     }
     remaining = kept;
 }

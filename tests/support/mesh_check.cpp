@@ -56,7 +56,7 @@ std::vector<uint32_t> polygon_ids(const PolygonMesh& shape) {
 std::vector<uint32_t> pending_ids(const PolygonMesh& shape) {
     std::vector<uint32_t> ids;
     for (const uint32_t v : shape.pending_vertex) {
-        if (shape.is_pending[v] != 0) ids.push_back(v);
+        if (is_pending(shape, v)) ids.push_back(v);
     }
     return ids;
 }

@@ -315,7 +315,7 @@ void build_polygon_mesh(const Point* polygon, uint32_t vertex_count, const Point
     shape.vertex.assign(polygon, polygon + h);
     shape.vertex.resize(total);
     shape.pending_vertex.resize(remaining);
-    shape.pending_position.assign(total, NO_TRIANGLE);
+    shape.pending_position.assign(total, NOT_PENDING);
     {
         // The pending points take their numbers in the order they go in.
         const std::vector<uint32_t> order = hilbert_order(shape.vertex, h, points, remaining);
@@ -328,8 +328,6 @@ void build_polygon_mesh(const Point* polygon, uint32_t vertex_count, const Point
     }
     shape.next.assign(total, NO_TRIANGLE);
     for (uint32_t i = 0; i < h; ++i) shape.next[i] = (i + 1) % h;
-    shape.is_pending.assign(total, 0);
-    std::fill(shape.is_pending.begin() + h, shape.is_pending.end(), uint8_t{1});
 
     TriangleMesh& mesh = shape.mesh;
     // Cleared, not replaced: a caller's mesh from an earlier build keeps its capacity.

@@ -17,15 +17,22 @@ namespace gridpoly {
 // triangles reads nearby points (in the order they were drawn, a walk waits
 // on the load of each apex's point). pending_vertex and pending_position map
 // a pending point's position on entry to its number and back.
+constexpr uint32_t NOT_PENDING = 0xFFFFFFFFu;
+
 struct PolygonMesh {
     std::vector<Point> vertex;
-    std::vector<uint32_t> next;       // per polygon vertex: the one after it
-    std::vector<uint8_t> is_pending;  // 1 while the vertex is a pending point
+    std::vector<uint32_t> next;  // per polygon vertex: the one after it
     uint32_t first_pending = 0;
-    std::vector<uint32_t> pending_vertex;    // per position on entry
-    std::vector<uint32_t> pending_position;  // per vertex, pending vertices only
+    std::vector<uint32_t> pending_vertex;  // per position on entry
+    // Per vertex: its position on entry while it is a pending point, else
+    // NOT_PENDING.
+    std::vector<uint32_t> pending_position;
     TriangleMesh mesh;
 };
+
+inline bool is_pending(const PolygonMesh& shape, uint32_t v) {
+    return shape.pending_position[v] != NOT_PENDING;
+}
 
 // Sets up shape for the hull polygon[0..vertex_count-1] (clockwise, y up,
 // straight angles allowed, not all on one line) and the pending points

@@ -127,7 +127,7 @@ void insert_into_edge(PolygonMesh& shape, uint32_t a, uint32_t p, PocketScratch&
     link_pockets(scratch, mesh, a, p, b);
     shape.next[a] = p;
     shape.next[p] = b;
-    shape.is_pending[p] = 0;
+    shape.pending_position[p] = NOT_PENDING;
 }
 
 }  // namespace gridpoly

@@ -219,7 +219,7 @@ bool window_reaches(const PolygonMesh& shape, const SearchNode& node, const Sear
 // that qualifies and not taken yet in this query.
 void take_apex(AcceptedSearch& search, const PolygonMesh& shape, const SearchEdge& edge,
                const SearchNode& node, uint32_t apex) {
-    if (shape.is_pending[apex] == 0 || search.seen_in[apex] == search.query) return;
+    if (!is_pending(shape, apex) || search.seen_in[apex] == search.query) return;
     if (!qualifies(shape, node, edge, shape.vertex[apex])) return;
     search.seen_in[apex] = search.query;
     search.accepted.push_back(shape.pending_position[apex]);
@@ -363,7 +363,7 @@ void start_accepted_search(AcceptedSearch& search, const PolygonMesh& shape, uin
     search.stack.clear();
     search.entered = 0;
     if (++search.query == 0) {
-        std::fill(search.seen_in.begin(), search.seen_in.end(), 0u);
+        std::fill(search.seen_in.begin(), search.seen_in.end(), uint16_t{0});
         search.query = 1;
     }
     const uint32_t first = shape.mesh.inside[a];

@@ -34,9 +34,11 @@ struct AcceptedSearch {
     GridLines lines;
     LineFans fans;  // walks round long fans, on grids a few lines thick
     std::vector<SearchNode> stack;
-    size_t entered = 0;             // triangles entered so far
-    std::vector<uint32_t> seen_in;  // per vertex: the last query that took it
-    uint32_t query = 0;
+    size_t entered = 0;  // triangles entered so far
+    // Per vertex: the last query that took it. Two bytes, with a clearing
+    // every 65,535 queries: 2 MB less at a million vertices.
+    std::vector<uint16_t> seen_in;
+    uint16_t query = 0;
     uint32_t longest_strip = 0;      // no strip is longer than the triangulation
     std::vector<uint32_t> accepted;  // pending positions found so far
 };
