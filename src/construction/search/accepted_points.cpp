@@ -246,6 +246,70 @@ void go_round_line_fan(AcceptedSearch& search, const PolygonMesh& shape, const S
     search.stack.push_back(child);
 }
 
+// Whether apex w, as a portal end on B's side (at_b) or on A's side, is
+// outdone by node's limits there: then it moves no limit and cannot qualify.
+// An apex on the line through A and B (the line fans' case) or at A or B is
+// not.
+bool outdone_at(const PolygonMesh& shape, const SearchEdge& edge, const SearchNode& node,
+                uint32_t w_id, bool at_b) {
+    if (w_id == edge.a_id || w_id == edge.b_id) return false;
+    const Point& w = shape.vertex[w_id];
+    const int32_t side = orient(edge.b, edge.a, w);
+    if (side == 0) return false;
+    const std::vector<Point>& vertex = shape.vertex;
+    if (at_b) {
+        const uint32_t limit = side > 0 ? node.upper_b : node.lower_b;
+        if (limit == NO_VERTEX) return false;
+        const int32_t turn = orient(edge.b, vertex[limit], w);
+        return side > 0 ? turn >= 0 : turn <= 0;
+    }
+    const uint32_t limit = side > 0 ? node.upper_a : node.lower_a;
+    if (limit == NO_VERTEX) return false;
+    const int32_t turn = orient(edge.a, vertex[limit], w);
+    return side > 0 ? turn <= 0 : turn >= 0;
+}
+
+// Goes round a fan of triangles whose apexes node's limits outdo on one side
+// (on B's side when at_b, round the portal end x; else on A's, round y),
+// from node's triangle on, until one whose apex they do not: such an apex
+// moves no limit and cannot qualify, and the side away from the hub is
+// closed (see goes_on_over), so the limits stay as they are and only the
+// portal turns round the hub. On grids a few lines thick such fans run along
+// a grid line for hundreds of triangles (the sliver between a long polygon
+// edge and a line); going round them tests only the grid lines, at every
+// LINE_TEST_EVERY steps, and not the window: entering a triangle that a
+// test would have cut away changes nothing but the time. Returns false when
+// the walk ends here; else node is the triangle to enter.
+bool go_round_outdone_fan(AcceptedSearch& search, const PolygonMesh& shape, const SearchEdge& edge,
+                          SearchNode& node, bool at_b) {
+    const TriangleMesh& mesh = shape.mesh;
+    const std::vector<Point>& vertex = shape.vertex;
+    const uint32_t hub =
+        corner_at(mesh, node.triangle, at_b ? next_corner(node.entry) : node.entry);
+    uint32_t walked = 0;
+    bool goes_on = true;
+    for (;;) {
+        const uint32_t t = node.triangle, e = node.entry;
+        const uint32_t apex = corner_at(mesh, t, previous_corner(e));
+        if (!outdone_at(shape, edge, node, apex, at_b)) break;
+        // Over hub -> apex (x -> apex) or apex -> hub (apex -> y).
+        const uint32_t n = neighbour_at(mesh, t, at_b ? next_corner(e) : previous_corner(e));
+        if (n == NO_TRIANGLE || node.depth == search.longest_strip ||
+            (node.depth % LINE_TEST_EVERY == 0 &&
+             misses_every_pending_point(search, shape, node, edge, vertex[at_b ? hub : apex],
+                                        vertex[at_b ? apex : hub]))) {
+            goes_on = false;
+            break;
+        }
+        ++walked;
+        ++node.depth;
+        node.triangle = n;
+        node.entry = corner_index(mesh, n, at_b ? apex : hub);
+    }
+    search.entered += walked;
+    return goes_on;
+}
+
 // Starts the loads of the triangles beyond t's sides other than entry e: the
 // walk is bound by them, so they go out before the tests decide which of
 // those triangles are entered.
@@ -336,7 +400,12 @@ void enter(AcceptedSearch& search, const PolygonMesh& shape, const SearchEdge& e
         };
         if (open[0] != open[1] && search.entered < budget) {
             ++search.entered;
-            node = over[open[0] ? 0 : 1];
+            const uint32_t k = open[0] ? 0 : 1;
+            node = over[k];
+            // The apex was outdone on the side that goes on: a fan may follow.
+            if (search.lines.few && (k == 0 ? at_b : at_a) == LimitEffect::OUTDONE &&
+                !go_round_outdone_fan(search, shape, edge, node, k == 0))
+                return;
             continue;
         }
         // The side over apex -> y goes on top, to be entered first.
