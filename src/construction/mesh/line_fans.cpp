@@ -63,10 +63,17 @@ FanExit exit_of(const TriangleMesh& mesh, const FanWalk& walk, uint32_t hub, boo
 
 void prepare_line_fans(LineFans& fans, size_t vertex_count, bool remember) {
     fans.walks.clear();
+    fans.line_walks.clear();
     if (!remember) return;
     size_t size = 64;
     while (size < vertex_count / 4 && size < MOST_HUBS) size *= 2;
     fans.walks.assign(size, FanWalks{});
+    fans.line_walks.assign(2 * size, LineWalk{});
+}
+
+LineWalk& remembered_line_walk(LineFans& fans, uint32_t hub, bool on_b_side) {
+    const auto mask = static_cast<uint32_t>(fans.walks.size() - 1);
+    return fans.line_walks[2 * ((hub * 0x9E3779B1u >> 7) & mask) + (on_b_side ? 1 : 0)];
 }
 
 bool on_b_side_of_line(const Point& a, const Point& b, const Point& w) {

@@ -33,11 +33,23 @@ struct alignas(32) FanWalks {
     FanWalk way[2];
 };
 
-// The remembered walks, in a table indexed by hub (a later hub takes the
+// A remembered walk round a fan along a grid line for the search (see
+// go_round_outdone_fan), with the count of insertions when it was made: it
+// holds while no triangle round an apex from first to last has changed
+// since (each of them has two of those apexes, or the last and the exit's).
+struct LineWalk {
+    uint32_t hub = 0xFFFFFFFFu;  // all ones when empty
+    uint32_t first = 0, last = 0;
+    uint32_t exit = 0;
+    uint32_t made = 0;
+};
+
+// The remembered walks, in tables indexed by hub (a later hub takes the
 // place of an earlier one). Empty: nothing is remembered and every walk goes
 // round the fan.
 struct LineFans {
     std::vector<FanWalks> walks;
+    std::vector<LineWalk> line_walks;  // two places per hub's, one each way round
 };
 
 // Sizes fans for a mesh of vertex_count vertices; remember false leaves it
@@ -66,6 +78,10 @@ bool strictly_beyond(const Point& a, const Point& b, const Point& w, bool on_b_s
 // and the apex while the next apex lies on that line on the same side.
 FanExit walk_line_fan(LineFans& fans, const PolygonMesh& shape, const Point& a, const Point& b,
                       uint32_t t, uint32_t e, bool on_b_side);
+
+// The place of the search's remembered walk round hub, one way round (as
+// remembered_walk). Fans must not be empty.
+LineWalk& remembered_line_walk(LineFans& fans, uint32_t hub, bool on_b_side);
 
 // Forgets the walks round the given vertices, whose triangles an insertion
 // has changed.

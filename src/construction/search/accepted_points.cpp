@@ -22,6 +22,9 @@ constexpr uint32_t NO_VERTEX = 0xFFFFFFFFu;
 // before it is cut cost less than testing at each (as measured, 16 against 8,
 // 4 or 2).
 constexpr uint32_t LINE_TEST_EVERY = 16;
+// Shorter runs round a fan are not remembered: going round costs about as
+// much as looking one up.
+constexpr uint32_t SHORTEST_REMEMBERED = 8;
 
 // The edge being searched: its ends as vertex numbers and as points.
 struct SearchEdge {
@@ -247,6 +250,123 @@ void go_round_line_fan(AcceptedSearch& search, const PolygonMesh& shape, const S
     search.stack.push_back(child);
 }
 
+// Whether apex w, as a portal end on B's side (at_b) or on A's side, is
+// outdone by node's limits there: then it moves no limit and cannot qualify.
+// An apex on the line through A and B (the line fans' case) or at A or B is
+// not.
+bool outdone_at(const PolygonMesh& shape, const SearchEdge& edge, const SearchNode& node,
+                uint32_t w_id, bool at_b) {
+    if (w_id == edge.a_id || w_id == edge.b_id) return false;
+    const Point& w = shape.vertex[w_id];
+    const int32_t side = orient(edge.b, edge.a, w);
+    if (side == 0) return false;
+    const std::vector<Point>& vertex = shape.vertex;
+    if (at_b) {
+        const uint32_t limit = side > 0 ? node.upper_b : node.lower_b;
+        if (limit == NO_VERTEX) return false;
+        const int32_t turn = orient(edge.b, vertex[limit], w);
+        return side > 0 ? turn >= 0 : turn <= 0;
+    }
+    const uint32_t limit = side > 0 ? node.upper_a : node.lower_a;
+    if (limit == NO_VERTEX) return false;
+    const int32_t turn = orient(edge.a, vertex[limit], w);
+    return side > 0 ? turn <= 0 : turn >= 0;
+}
+
+// Goes round a fan of triangles whose apexes node's limits outdo on one side
+// (on B's side when at_b, round the portal end x; else on A's, round y),
+// from node's triangle on, until one whose apex they do not: such an apex
+// moves no limit and cannot qualify, and the side away from the hub is
+// closed (see goes_on_over), so the limits stay as they are and only the
+// portal turns round the hub. On grids a few lines thick such fans run along
+// a grid line for hundreds of triangles (the sliver between a long polygon
+// edge and a line), walked again by many searches. So a run along one line
+// is remembered, and a later walk from one of its apexes goes on at its exit
+// when the limits outdo that apex and the run's last one on the same side of
+// A -> B (then they outdo every apex between, which are the line's vertices
+// between them) and no triangle round those apexes has changed since. The
+// portals are not tested on the way, only the grid lines at every
+// LINE_TEST_EVERY steps: entering a triangle that a test would have cut
+// away changes nothing but the time. Returns false when the walk ends here;
+// else node is the triangle to enter. Kept out of line, so that the search's
+// usual path stays as it is on other grids.
+[[gnu::noinline]] bool go_round_outdone_fan(AcceptedSearch& search, const PolygonMesh& shape,
+                                            const SearchEdge& edge, SearchNode& node, bool at_b) {
+    const TriangleMesh& mesh = shape.mesh;
+    const std::vector<Point>& vertex = shape.vertex;
+    const GridLines& lines = search.lines;
+    const uint32_t hub =
+        corner_at(mesh, node.triangle, at_b ? next_corner(node.entry) : node.entry);
+    LineWalk& place = remembered_line_walk(search.fans, hub, at_b);
+    uint32_t walked = 0;
+    // The run along one line so far: run apexes from start up to last.
+    uint32_t start = NO_VERTEX, last = NO_VERTEX, run = 0;
+    for (;;) {
+        const uint32_t t = node.triangle, e = node.entry;
+        const uint32_t apex = corner_at(mesh, t, previous_corner(e));
+        const Point& w = vertex[apex];
+        if (start != NO_VERTEX && line_of(lines, w) != line_of(lines, vertex[start])) {
+            // Off the run's line: t is the run's exit.
+            if (run >= SHORTEST_REMEMBERED) place = LineWalk{hub, start, last, t, lines.changes};
+            start = NO_VERTEX;
+        }
+        if (!outdone_at(shape, edge, node, apex, at_b)) break;
+        if (start == NO_VERTEX) {
+            start = apex;
+            run = 0;
+        }
+        // From an apex of a remembered run (on its line, up to its last), or
+        // on joining it at its first, on to its exit.
+        if (place.hub == hub && place.last != apex &&
+            line_of(lines, w) == line_of(lines, vertex[place.first]) &&
+            (apex == place.first || start == apex)) {
+            const int64_t u = along_line(lines, w);
+            const int64_t u_first = along_line(lines, vertex[place.first]);
+            const int64_t u_last = along_line(lines, vertex[place.last]);
+            if (std::min(u_first, u_last) <= u && u <= std::max(u_first, u_last) &&
+                orient(edge.b, edge.a, w) == orient(edge.b, edge.a, vertex[place.last]) &&
+                outdone_at(shape, edge, node, place.last, at_b) &&
+                unchanged_since(lines, w, vertex[place.last], place.made)) {
+                // Joined at its first: the run from start holds as of now.
+                if (apex == place.first && start != apex) {
+                    place.first = start;
+                    place.made = lines.changes;
+                }
+                ++walked;
+                if (place.exit == NO_TRIANGLE || node.depth == search.longest_strip) {
+                    search.entered += walked;
+                    return false;
+                }
+                ++node.depth;
+                node.triangle = place.exit;
+                node.entry = corner_index(mesh, place.exit, at_b ? place.last : hub);
+                start = NO_VERTEX;
+                continue;
+            }
+        }
+        ++run;
+        // Over hub -> apex (x -> apex) or apex -> hub (apex -> y).
+        const uint32_t n = neighbour_at(mesh, t, at_b ? next_corner(e) : previous_corner(e));
+        if (n == NO_TRIANGLE && run >= SHORTEST_REMEMBERED) {
+            place = LineWalk{hub, start, apex, NO_TRIANGLE, lines.changes};
+        }
+        if (n == NO_TRIANGLE || node.depth == search.longest_strip ||
+            (node.depth % LINE_TEST_EVERY == 0 &&
+             misses_every_pending_point(search, shape, node, edge, vertex[at_b ? hub : apex],
+                                        vertex[at_b ? apex : hub]))) {
+            search.entered += walked;
+            return false;
+        }
+        last = apex;
+        ++walked;
+        ++node.depth;
+        node.triangle = n;
+        node.entry = corner_index(mesh, n, at_b ? apex : hub);
+    }
+    search.entered += walked;
+    return true;
+}
+
 // Starts the loads of the triangles beyond t's sides other than entry e: the
 // walk is bound by them, so they go out before the tests decide which of
 // those triangles are entered.
@@ -338,6 +458,10 @@ void enter(AcceptedSearch& search, const PolygonMesh& shape, const SearchEdge& e
         if (open[0] != open[1] && search.entered < budget) {
             ++search.entered;
             node = open[0] ? over[0] : over[1];
+            // The apex was outdone on the side that goes on: a fan may follow.
+            if (search.lines.few && (open[0] ? at_b : at_a) == LimitEffect::OUTDONE &&
+                !go_round_outdone_fan(search, shape, edge, node, open[0]))
+                return;
             continue;
         }
         // The side over apex -> y goes on top, to be entered first.
@@ -375,6 +499,7 @@ void forget_changed_triangles(AcceptedSearch& search, const PocketScratch& pocke
     // The insertion changed triangles only round the vertices of its pockets.
     forget_line_fans(search.fans, pockets.chain_a);
     forget_line_fans(search.fans, pockets.chain_b);
+    note_changed_vertices(search.lines, pockets.chain_a, pockets.chain_b);
 }
 
 bool continue_accepted_search(AcceptedSearch& search, const PolygonMesh& shape, uint32_t a,

@@ -34,6 +34,35 @@ void clip_to(const LineHalfPlane& h, int64_t v, int64_t& lo, int64_t& hi) {
     }
 }
 
+constexpr uint32_t NO_PLACE = 0xFFFFFFFFu;
+
+// Fills the index of every vertex on the lines, by line and then by u.
+void index_vertices(GridLines& lines, const PolygonMesh& shape, size_t line_count) {
+    std::vector<std::pair<std::pair<int64_t, int64_t>, uint32_t>> keyed;  // ((v, u), vertex)
+    keyed.reserve(shape.vertex.size());
+    for (uint32_t k = 0; k < shape.vertex.size(); ++k) {
+        const Point& p = shape.vertex[k];
+        const int64_t v = lines.transposed ? p.x : p.y, u = lines.transposed ? p.y : p.x;
+        if (v >= lines.lo_v && v <= lines.hi_v) keyed.push_back({{v, u}, k});
+    }
+    std::sort(keyed.begin(), keyed.end());
+    lines.vertex_first.assign(line_count + 1, 0);
+    lines.vertex_u.resize(keyed.size());
+    lines.vertex_place.assign(shape.vertex.size(), NO_PLACE);
+    lines.changed_at.assign(keyed.size(), 0);
+    lines.changes = 0;
+    size_t at = 0;
+    for (size_t line = 0; line <= line_count; ++line) {
+        lines.vertex_first[line] = static_cast<uint32_t>(at);
+        for (;
+             at < keyed.size() && keyed[at].first.first == lines.lo_v + static_cast<int64_t>(line);
+             ++at) {
+            lines.vertex_u[at] = keyed[at].first.second;
+            lines.vertex_place[keyed[at].second] = static_cast<uint32_t>(at);
+        }
+    }
+}
+
 }  // namespace
 
 GridLines grid_lines_of(const PolygonMesh& shape) {
@@ -79,6 +108,7 @@ GridLines grid_lines_of(const PolygonMesh& shape) {
     lines.alive_from.resize(lines.position.size());
     lines.last_held = lines.lo_v;
     for (uint32_t k = 0; k < lines.alive_from.size(); ++k) lines.alive_from[k] = k;
+    index_vertices(lines, shape, line_count);
     return lines;
 }
 
@@ -117,6 +147,38 @@ bool holds_pending_between(GridLines& lines, int64_t v, int64_t lo, int64_t hi) 
 }
 
 }  // namespace
+
+void note_changed_vertices(GridLines& lines, const std::vector<uint32_t>& one,
+                           const std::vector<uint32_t>& other) {
+    if (!lines.few) return;
+    ++lines.changes;
+    for (const std::vector<uint32_t>* vertices : {&one, &other}) {
+        for (const uint32_t v : *vertices) {
+            const uint32_t place = lines.vertex_place[v];
+            if (place != NO_PLACE) lines.changed_at[place] = lines.changes;
+        }
+    }
+}
+
+bool unchanged_since(const GridLines& lines, const Point& from, const Point& to, uint32_t since) {
+    const int64_t v = lines.transposed ? from.x : from.y;
+    if (!lines.few || v != (lines.transposed ? to.x : to.y) || v < lines.lo_v || v > lines.hi_v) {
+        return false;
+    }
+    const int64_t u_from = lines.transposed ? from.y : from.x,
+                  u_to = lines.transposed ? to.y : to.x;
+    const int64_t lo = std::min(u_from, u_to), hi = std::max(u_from, u_to);
+    const auto line = static_cast<size_t>(v - lines.lo_v);
+    const auto begin = lines.vertex_u.begin();
+    auto k = static_cast<size_t>(std::lower_bound(begin + lines.vertex_first[line],
+                                                  begin + lines.vertex_first[line + 1], lo) -
+                                 begin);
+    const size_t end = lines.vertex_first[line + 1];
+    for (; k < end && lines.vertex_u[k] <= hi; ++k) {
+        if (lines.changed_at[k] > since) return false;
+    }
+    return true;
+}
 
 void remove_pending_point(GridLines& lines, const Point& p) {
     if (!lines.few) return;

@@ -30,7 +30,25 @@ struct GridLines {
     std::vector<int64_t> position;
     std::vector<uint32_t> alive_from;
     int64_t last_held = 0;  // the line that last held a pending point in a window
+    // When few: every vertex on those lines (polygon vertices too), line by
+    // line in order of u (line v from vertex_first[v - lo_v]), its place per
+    // vertex (NO_PLACE off the lines), and per place the count of insertions
+    // when the triangles round it last changed.
+    std::vector<uint32_t> vertex_first;
+    std::vector<int64_t> vertex_u;
+    std::vector<uint32_t> vertex_place;
+    std::vector<uint32_t> changed_at;
+    uint32_t changes = 0;  // insertions so far
 };
+
+// The line that p lies on, and its place along it, in the lines'
+// coordinates.
+inline int64_t line_of(const GridLines& lines, const Point& p) {
+    return lines.transposed ? p.x : p.y;
+}
+inline int64_t along_line(const GridLines& lines, const Point& p) {
+    return lines.transposed ? p.y : p.x;
+}
 
 // The open (strict) or closed half-plane of points w with
 // side * cross(along, w - from) > 0 (or >= 0), in the lines' coordinates.
@@ -51,6 +69,16 @@ LineHalfPlane line_half_plane(const GridLines& lines, const Point& from, const P
 // Whether none of the pending points that lines still holds lies in every one
 // of the count half-planes.
 bool no_pending_point_within(GridLines& lines, const LineHalfPlane* planes, size_t count);
+
+// After an insertion that changed the triangles round the vertices of one
+// or the other list (and only those): notes the change, one more insertion.
+void note_changed_vertices(GridLines& lines, const std::vector<uint32_t>& one,
+                           const std::vector<uint32_t>& other);
+
+// Whether from and to lie on one of the lines and no triangle round a vertex
+// on it between them (the ends included) has changed since lines.changes
+// was since.
+bool unchanged_since(const GridLines& lines, const Point& from, const Point& to, uint32_t since);
 
 // Takes pending point p, which lines holds, out of lines.
 void remove_pending_point(GridLines& lines, const Point& p);

@@ -111,5 +111,78 @@ TEST(AcceptedPoints, ExactlyWhatCanInsertAccepts) {
     });
 }
 
+// The pending vertices that edge a -> next accepts, each found by tracing
+// its own strip (which the test above holds to can_insert), sorted.
+std::vector<uint32_t> accepted_by_strips(const PolygonMesh& shape, uint32_t a) {
+    std::vector<StripStep> strip;
+    std::vector<uint32_t> want;
+    for (const uint32_t p : testing::pending_ids(shape)) {
+        if (trace_strip(shape, a, p, strip)) want.push_back(p);
+    }
+    return want;
+}
+
+// Grids a few lines thick with a few hundred points, where long polygon
+// edges cross one band between two lines and the searches go round fans of
+// dozens of triangles along a line (their apexes outdone) before they reach
+// a point beyond; such fans are too long on the grids above. On every state
+// of a construction the two longest edges are searched, then random edges
+// until one accepts a point, which it takes; the grid lines lose each point
+// taken, as in a run.
+TEST(AcceptedPoints, LongFansOfThinGridsLeadWhereCanInsertAccepts) {
+    const testing::GridRow rows[] = {
+        {"2000x5", 2000, 5, 600, 4},
+        {"5x2000", 5, 2000, 600, 4},
+        {"3000x10", 3000, 10, 600, 3},
+    };
+    testing::for_each_seeded_mesh(rows, 71, [](PolygonMesh& shape, uint32_t seed, int32_t) {
+        AcceptedSearch search;
+        prepare_accepted_search(search, shape);
+        PocketScratch scratch;
+        uint32_t pick = seed;
+        while (!testing::pending_ids(shape).empty()) {
+            const std::vector<uint32_t> ring = testing::polygon_ids(shape);
+            const auto n = static_cast<uint32_t>(ring.size());
+            // The ring positions of the two longest edges.
+            uint32_t longest[2] = {0, 0};
+            int64_t length[2] = {-1, -1};
+            for (uint32_t b = 0; b < n; ++b) {
+                const Point& u = shape.vertex[ring[b]];
+                const Point& v = shape.vertex[ring[(b + 1) % n]];
+                const int64_t dx = int64_t{u.x} - v.x, dy = int64_t{u.y} - v.y;
+                const int64_t squared = dx * dx + dy * dy;
+                if (squared > length[0]) {
+                    longest[1] = longest[0];
+                    length[1] = length[0];
+                    longest[0] = b;
+                    length[0] = squared;
+                } else if (squared > length[1]) {
+                    longest[1] = b;
+                    length[1] = squared;
+                }
+            }
+            for (const uint32_t b : longest) {
+                SCOPED_TRACE("edge from vertex " + std::to_string(ring[b]));
+                ASSERT_EQ(search_whole(search, shape, ring[b]), accepted_by_strips(shape, ring[b]));
+            }
+            // Random edges until one accepts a point, which it takes (vertex 0,
+            // of the hull, stands for none).
+            uint32_t p = 0;
+            for (uint32_t tries = 0; p == 0 && tries < n; ++tries) {
+                const uint32_t b = rng_step(pick) % n;
+                SCOPED_TRACE("edge from vertex " + std::to_string(ring[b]));
+                const std::vector<uint32_t> found = search_whole(search, shape, ring[b]);
+                ASSERT_EQ(found, accepted_by_strips(shape, ring[b]));
+                if (found.empty()) continue;
+                p = found[rng_step(pick) % found.size()];
+                insert_into_edge(shape, ring[b], p, scratch);
+            }
+            if (p == 0) break;
+            forget_changed_triangles(search, scratch);
+            remove_pending_point(search.lines, shape.vertex[p]);
+        }
+    });
+}
+
 }  // namespace
 }  // namespace gridpoly

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -120,6 +121,65 @@ TEST(GridLines, NoPendingPointWithinAgreesWithThePointsLeft) {
                 holds = holds || within_all(w, h.from, h.to, h.side, h.strict, h.count);
             ASSERT_EQ(no_pending_point_within(lines, h.planes, h.count), !holds)
                 << "round " << round << " query " << query;
+        }
+    }
+}
+
+// The record of changes: random vertices on a few rows or columns (and one
+// off them) noted as changed in random insertions, against the last change
+// of each vertex; the ends of the span count, and points on two lines, or
+// off the lines, never pass.
+TEST(GridLines, UnchangedSinceAgreesWithTheLastChangeOfEachVertex) {
+    pick_state = 13;
+    for (int round = 0; round < 2000; ++round) {
+        const bool columns = round % 2 == 1;
+        const int32_t along = pick(1, 30), across = pick(1, 4);
+        PolygonMesh shape;
+        shape.vertex.push_back(Point{-100, -100});
+        shape.first_pending = 1;
+        std::vector<uint8_t> taken(static_cast<size_t>(along * across), 0);
+        for (int k = pick(1, along * across); k > 0; --k) {
+            const auto cell = static_cast<size_t>(pick(0, along * across - 1));
+            if (taken[cell] != 0) continue;
+            taken[cell] = 1;
+            const int32_t u = static_cast<int32_t>(cell) % along;
+            const int32_t v = static_cast<int32_t>(cell) / along;
+            shape.vertex.push_back(columns ? Point{v, u} : Point{u, v});
+        }
+        GridLines lines = grid_lines_of(shape);
+        ASSERT_TRUE(lines.few);
+        // Points that run farther across than along make columns of rows.
+        if (lines.transposed != columns) continue;
+        std::vector<uint32_t> last_change(shape.vertex.size(), 0);
+        for (uint32_t insertion = 1; insertion <= 6; ++insertion) {
+            std::vector<uint32_t> one, other;
+            for (uint32_t v = 0; v < shape.vertex.size(); ++v) {
+                if (pick(0, 5) != 0) continue;
+                (pick(0, 1) == 0 ? one : other).push_back(v);
+                last_change[v] = insertion;
+            }
+            note_changed_vertices(lines, one, other);
+            for (int query = 0; query < 6; ++query) {
+                const uint32_t since =
+                    static_cast<uint32_t>(pick(0, static_cast<int32_t>(insertion)));
+                const Point from{pick(-1, columns ? 4 : 31), pick(-1, columns ? 31 : 4)};
+                Point to{pick(-1, columns ? 4 : 31), pick(-1, columns ? 31 : 4)};
+                if (pick(0, 1) == 0) (columns ? to.x : to.y) = columns ? from.x : from.y;
+                const int32_t line = columns ? from.x : from.y;
+                bool want =
+                    line == (columns ? to.x : to.y) && line >= lines.lo_v && line <= lines.hi_v;
+                const int32_t lo = columns ? std::min(from.y, to.y) : std::min(from.x, to.x);
+                const int32_t hi = columns ? std::max(from.y, to.y) : std::max(from.x, to.x);
+                for (uint32_t v = 0; want && v < shape.vertex.size(); ++v) {
+                    const Point& w = shape.vertex[v];
+                    const int32_t w_line = columns ? w.x : w.y, w_u = columns ? w.y : w.x;
+                    if (w_line == line && w_u >= lo && w_u <= hi && last_change[v] > since) {
+                        want = false;
+                    }
+                }
+                ASSERT_EQ(unchanged_since(lines, from, to, since), want)
+                    << "round " << round << " insertion " << insertion << " query " << query;
+            }
         }
     }
 }
