@@ -119,6 +119,8 @@ std::vector<uint32_t> accepted_by_strips(const PolygonMesh& shape, uint32_t a) {
     for (const uint32_t p : testing::pending_ids(shape)) {
         if (trace_strip(shape, a, p, strip)) want.push_back(p);
     }
+    // Pending vertices are numbered along the mesh's curve, not in order.
+    std::sort(want.begin(), want.end());
     return want;
 }
 
