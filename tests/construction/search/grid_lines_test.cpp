@@ -39,6 +39,24 @@ int32_t pick(int32_t lo, int32_t hi) {
     return lo + static_cast<int32_t>(rng_step(pick_state) % static_cast<uint32_t>(hi - lo + 1));
 }
 
+// Random distinct points on along x across cells of a few rows (or columns),
+// after one hull vertex off them.
+PolygonMesh random_line_points(bool columns, int32_t along, int32_t across) {
+    PolygonMesh shape;
+    shape.vertex.push_back(Point{-100, -100});
+    shape.first_pending = 1;
+    std::vector<uint8_t> taken(static_cast<size_t>(along * across), 0);
+    for (int k = pick(1, along * across); k > 0; --k) {
+        const auto cell = static_cast<size_t>(pick(0, along * across - 1));
+        if (taken[cell] != 0) continue;
+        taken[cell] = 1;
+        const int32_t u = static_cast<int32_t>(cell) % along;
+        const int32_t v = static_cast<int32_t>(cell) / along;
+        shape.vertex.push_back(columns ? Point{v, u} : Point{u, v});
+    }
+    return shape;
+}
+
 RandomPlanes random_planes(const GridLines& lines, int32_t x0, int32_t x1, int32_t y0, int32_t y1,
                            bool swapped) {
     RandomPlanes h;
@@ -92,18 +110,7 @@ TEST(GridLines, NoPendingPointWithinAgreesWithThePointsLeft) {
     for (int round = 0; round < 3000; ++round) {
         const bool columns = round % 2 == 1;
         const int32_t along = pick(1, 30), across = pick(1, 4);
-        PolygonMesh shape;
-        shape.vertex.push_back(Point{-100, -100});
-        shape.first_pending = 1;
-        std::vector<uint8_t> taken(static_cast<size_t>(along * across), 0);
-        const int points = pick(1, along * across);
-        for (int k = 0; k < points; ++k) {
-            const int32_t cell = pick(0, along * across - 1);
-            if (taken[static_cast<size_t>(cell)] != 0) continue;
-            taken[static_cast<size_t>(cell)] = 1;
-            const int32_t u = cell % along, v = cell / along;
-            shape.vertex.push_back(columns ? Point{v, u} : Point{u, v});
-        }
+        PolygonMesh shape = random_line_points(columns, along, across);
         GridLines lines = grid_lines_of(shape);
         ASSERT_TRUE(lines.few);
         std::vector<Point> left;
@@ -134,18 +141,7 @@ TEST(GridLines, UnchangedSinceAgreesWithTheLastChangeOfEachVertex) {
     for (int round = 0; round < 2000; ++round) {
         const bool columns = round % 2 == 1;
         const int32_t along = pick(1, 30), across = pick(1, 4);
-        PolygonMesh shape;
-        shape.vertex.push_back(Point{-100, -100});
-        shape.first_pending = 1;
-        std::vector<uint8_t> taken(static_cast<size_t>(along * across), 0);
-        for (int k = pick(1, along * across); k > 0; --k) {
-            const auto cell = static_cast<size_t>(pick(0, along * across - 1));
-            if (taken[cell] != 0) continue;
-            taken[cell] = 1;
-            const int32_t u = static_cast<int32_t>(cell) % along;
-            const int32_t v = static_cast<int32_t>(cell) / along;
-            shape.vertex.push_back(columns ? Point{v, u} : Point{u, v});
-        }
+        PolygonMesh shape = random_line_points(columns, along, across);
         GridLines lines = grid_lines_of(shape);
         ASSERT_TRUE(lines.few);
         // Points that run farther across than along make columns of rows.
